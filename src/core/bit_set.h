@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace tavok {
+
+// A set of non-negative integers held in a bit array; indices it cannot hold are ignored.
+class TSet {
+public:
+    std::vector<uint32_t> data;
+
+    void Init(int n);
+    void Add(int i);
+    void Remove(int i);
+    bool Contains(int i) const;
+    // Number of indices the set can hold (a multiple of 32).
+    int Capacity() const { return static_cast<int>(data.size() * 32); }
+};
+
+}  // namespace tavok

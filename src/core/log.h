@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+namespace tavok {
+
+// The program's log, "log.txt" in the working directory, created on first use.
+void SetApplicationTitle(const std::string& title);
+const std::string& ApplicationTitle();
+
+void InitLogFile();  // registers CloseLog to run at program exit
+void OpenLog();
+void LogLine(const std::string& text);
+void LogText(const std::string& text);
+void LogBlankLine();
+void LogSection(const std::string& title);
+void LogOK();
+void LogError();
+void SetLogSection(const std::string& title);
+void ClearLogSection();
+void SetLogDisabled(bool disabled);
+void CloseLog();
+
+}  // namespace tavok
