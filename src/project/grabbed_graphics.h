@@ -25,7 +25,7 @@ class TDrovakGraphicsInfo;
 class TGrabbedGraphics {
 public:
     TGrabbedGraphics();
-    virtual ~TGrabbedGraphics();
+    ~TGrabbedGraphics();
 
     TPalettePtr DefaultPalette;
     std::vector<std::shared_ptr<TFont>> Fonts;
@@ -41,31 +41,31 @@ public:
     int LastGrstartsValue = 0;
 
     // Bitmap folder (bitmap_folder.cpp)
-    virtual void LoadDefaultPalette(const TUrl& url);
-    virtual TBitmapPtr GetBitmap(const std::string& basePath);
-    virtual void GrabFromFolder(const std::string& dir, const std::string& ext,
+    void LoadDefaultPalette(const TUrl& url);
+    TBitmapPtr GetBitmap(const std::string& basePath);
+    void GrabFromFolder(const std::string& dir, const std::string& ext,
                                 std::shared_ptr<TGraphicsInfo> info);
-    virtual void DrovakExport(const std::string& dir, const std::string& ext);
+    void DrovakExport(const std::string& dir, const std::string& ext);
 
     // Archive import (archive_import.cpp)
-    virtual int CountChunks();
-    virtual void ImportGraphics(const std::string& dir, const std::string& ext,
+    int CountChunks();
+    void ImportGraphics(const std::string& dir, const std::string& ext,
                                 std::shared_ptr<TGraphicsInfo> info);
 
     // Archive export (archive_export.cpp)
-    virtual void WriteMaskPlane(TStream& stream, const TBitmap& bitmap);
-    virtual void WriteColorPlanes(TStream& stream, const TBitmap& bitmap);
-    virtual std::vector<int32_t> WriteChunks(const TUrl& url, TStream& huffmanStream,
+    void WriteMaskPlane(TStream& stream, const TBitmap& bitmap);
+    void WriteColorPlanes(TStream& stream, const TBitmap& bitmap);
+    std::vector<int32_t> WriteChunks(const TUrl& url, TStream& huffmanStream,
                                              std::shared_ptr<TGraphicsInfo> info);
-    virtual std::shared_ptr<TGraphicsInfo> GetGraphicsInfo();
-    virtual void Export(const std::string& dir, const std::string& ext, bool writeDef,
+    std::shared_ptr<TGraphicsInfo> GetGraphicsInfo();
+    void Export(const std::string& dir, const std::string& ext, bool writeDef,
                         bool fourByteOffsets);
-    virtual void GetOptimalHuffTree();
+    void GetOptimalHuffTree();
 
     // Definition file (definition_file.cpp)
-    virtual std::shared_ptr<TDrovakGraphicsInfo> ParseDrovakDefinition(const std::string& path);
-    virtual void DrovakImport(const std::string& definitionPath, const std::string& folder);
-    virtual void WriteDrovakDefinition(const TUrl& url, const std::string& ext,
+    std::shared_ptr<TDrovakGraphicsInfo> ParseDrovakDefinition(const std::string& path);
+    void DrovakImport(const std::string& definitionPath, const std::string& folder);
+    void WriteDrovakDefinition(const TUrl& url, const std::string& ext,
                                        std::shared_ptr<TGraphicsInfo> info);
 
 protected:
