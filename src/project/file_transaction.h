@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_stream.h"
+
+namespace tavok {
+
+// Writes a set of files all or nothing. Each file is written under a temporary name in its own
+// folder; Commit, called once every file is complete, moves them over the old files. A
+// transaction that ends without a successful Commit removes its temporary files, so the old
+// files stay exactly as they were.
+class TFileTransaction {
+public:
+    TFileTransaction() = default;
+    ~TFileTransaction();
+    TFileTransaction(const TFileTransaction&) = delete;
+    TFileTransaction& operator=(const TFileTransaction&) = delete;
+
+    // Opens a fresh temporary file that will replace path; throws CannotCreateText(path) when
+    // it cannot be created or path is not a file that can be replaced.
+    TStream& Create(const std::string& path);
+
+    // Closes every file and checks that all writes succeeded (throws WriteErrorText of the first
+    // that failed), then replaces the old files. If a replacement fails, the files already moved
+    // are put back and CannotReplaceText is thrown. Either way nothing is left half done.
+    void Commit();
+
+    // Removes the temporary files; the destructor does this for an uncommitted transaction.
+    void Abort();
+
+    static std::string CannotCreateText(const std::string& path);
+    static std::string WriteErrorText(const std::string& path);
+    static std::string CannotReplaceText(const std::string& path);
+
+private:
+    struct TPendingFile {
+        std::string path;
+        std::string tempPath;
+        std::string backupPath;  // where the old file waits during Commit ("" when none)
+        std::shared_ptr<TFileStream> stream;
+    };
+
+    void CloseAll();
+    void MoveOldFilesAside();
+    void MoveNewFilesIn();
+    void RestoreOldFiles(size_t movedIn);
+    void RemoveBackups();
+
+    std::vector<TPendingFile> fFiles;
+};
+
+}  // namespace tavok
