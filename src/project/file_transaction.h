@@ -18,8 +18,8 @@ public:
     TFileTransaction(const TFileTransaction&) = delete;
     TFileTransaction& operator=(const TFileTransaction&) = delete;
 
-    // Opens a fresh temporary file that will replace path; throws CannotCreateText(path) when
-    // it cannot be created or path is not a file that can be replaced.
+    // Opens a fresh temporary file that will replace path. Throws CannotReplaceText(path) when
+    // path exists and is not a file, CannotCreateText(path) when the file cannot be created.
     TStream& Create(const std::string& path);
 
     // Closes every file and checks that all writes succeeded (throws WriteErrorText of the first
