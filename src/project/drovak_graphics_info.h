@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/graphics_info.h"
+#include "project/extern.h"
+
+namespace tavok {
+
+// The archive layout widened by what a Drovak definition file gives. An empty string means the
+// definition did not give the value.
+class TDrovakGraphicsInfo : public TGraphicsInfo {
+public:
+    std::string ext;         // GAMEEXT
+    std::string grtype;      // GRAPHICSFORMAT: prefix of the archive file names ("EGA")
+    std::string grfile;      // EGAGRAPH: chunk file relative to the game folder
+    std::string ckpatchver;  // CKPATCHVER, kept to be written back
+    std::string exefile;     // EXEINFO: game executable relative to the game folder
+    int exeImageSize = 0;    // load-image size the executable must have
+    int exeHeaderSize = 0;   // expected MZ header size in bytes
+    int exeGrHeadOff = 0;    // offset of the chunk offset table inside the load image
+    int exeGrDictOff = 0;    // offset of the Huffman dictionary inside the load image
+    int grstarts = 0;        // width of a chunk offset: 3 or 4
+    // One per extern line, in file order, with kind and defname set and data empty.
+    std::vector<TExternPtr> Externs;
+};
+
+using TDrovakGraphicsInfoPtr = std::shared_ptr<TDrovakGraphicsInfo>;
+
+}  // namespace tavok

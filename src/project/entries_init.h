@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tavok {
+
+// One-time initialisation of the graphics project and every module below it.
+void InitGraphicsProjectFile();
+
+}  // namespace tavok
