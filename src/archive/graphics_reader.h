@@ -1,0 +1,166 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "core/memory_stream.h"
+#include "platform/pixmap.h"
+#include "platform/stream.h"
+#include "platform/url.h"
+
+namespace tavok {
+
+class THuffTree;
+class TGraphicsInfo;
+class TEGAHEAD;
+class TPictureInfo;
+class TSpriteInfo;
+
+// Consulted by TGraphicsReader::GetFile before a name is opened as a file; empty by default.
+extern std::function<TStreamPtr(const std::string& name)> FileOpenHook;
+
+// What every archive reader offers: a palette and the bitmaps of an archive.
+class TGraphicsReader {
+public:
+    TGraphicsReader() = default;
+    virtual ~TGraphicsReader() = default;
+
+    TPalette palette;
+
+    virtual void SetPalette(const TPalette& newPalette);
+    virtual TPalettePtr GetMaskedPalette(const TPalette& base) = 0;
+    // A stream from FileOpenHook when it gives one, else the named file opened for reading.
+    virtual TStreamPtr GetFile(const std::string& name);
+    virtual TBitmapPtr GetTileBM() = 0;
+    virtual TBitmapPtr GetSpriteBM(uint16_t index) = 0;
+    virtual int ExportAll(const std::string& folder) = 0;
+};
+
+void InitGraphicsReaderFile();
+
+// Bits of the flags argument of RawToBitmap.
+constexpr uint8_t PLANES_MASKED = 1;
+constexpr uint8_t PLANES_DROP_MASK = 4;
+
+// Tile kinds of the tile operations.
+constexpr uint8_t TILE_8 = 0, TILE_8M = 1, TILE_16 = 2, TILE_16M = 3, TILE_32 = 4, TILE_32M = 5;
+
+// The reader of EGA archives: chunk access, chunk checks, layout detection and the decoding of
+// planar pixel data. The import sets head, dict, info and in, then calls Init once.
+class TEGAGraphReader : public TGraphicsReader {
+public:
+    TEGAGraphReader();
+    ~TEGAGraphReader() override;
+
+    std::shared_ptr<TEGAHEAD> head;
+    std::shared_ptr<THuffTree> dict;
+    std::shared_ptr<TGraphicsInfo> info;
+    int UnmaskCount = 0;
+    int UnmaskStart = 0;
+    std::vector<std::shared_ptr<TPictureInfo>> UnmaskInfo;
+    int MaskedCount = 0;
+    int MaskedStart = 0;
+    std::vector<std::shared_ptr<TPictureInfo>> MaskedInfo;
+    int SpriteCount = 0;
+    int SpriteStart = 0;
+    std::vector<std::shared_ptr<TSpriteInfo>> SpriteInfo;
+    int FontCount = 0;
+    int FontStart = 0;
+    // The chunk file. Its bytes are read into memory once, on the first chunk access after it
+    // is set; every chunk operation then works on a view of that copy.
+    TStreamPtr in;
+    int T8S = 32, T8MS = 40, T16S = 128, T16MS = 160, T32S = 512, T32MS = 640;
+    int PPB = 8;
+
+    TPalettePtr GetMaskedPalette(const TPalette& base) override;
+    TBitmapPtr GetTileBM() override;
+    TBitmapPtr GetSpriteBM(uint16_t index) override;
+    int ExportAll(const std::string& folder) override;
+
+    virtual std::string GetGraphLetter();
+    // stream may be null (the result is then null). A negative offset reads from the current
+    // position.
+    virtual TPixmapPtr PlanarToPixmap(TStream* stream, uint8_t flags, int widthBytes, int height,
+                                      int64_t offset);
+    virtual TBitmapPtr RawToBitmap(TStream* stream, uint8_t flags, int widthBytes, int height,
+                                   int64_t offset);
+    // One table entry from the source's position; null when the source does not open.
+    virtual std::shared_ptr<TPictureInfo> ReadPictureInfo(const TUrl& source, uint8_t masked);
+    virtual std::shared_ptr<TSpriteInfo> ReadSpriteInfo(const TUrl& source);
+    virtual TBytes GetRawCompressedChunk(int chunk);
+    virtual int ReadNormalChunk(const TUrl& target, int chunk);
+    virtual int ReadTileChunk(const TUrl& target, int chunk, uint8_t kind);
+    virtual uint8_t IsFontChunk(int chunk);
+    virtual uint8_t IsSparse(int chunk);
+    // 1 when the chunk's stored bytes expand to exactly expected bytes (-1: the length its
+    // first 4 bytes give), allowing a zero byte and "!ID!" signatures after the content.
+    virtual uint8_t CheckChunk(int chunk, int expected, uint8_t verbose);
+    // Throws "User aborted graphics import." when the offsets look wrong and the user declines.
+    virtual int SanityCheck();
+    // Finds the layout of the archive, correcting info in place (layout_detection.cpp).
+    virtual uint8_t Init(int picTable, int picmTable, int spriteTable);
+    virtual TBitmapPtr GetUnMaskedBitmap(int i);
+    virtual TBitmapPtr GetMaskedBitmap(int i);
+    virtual TBitmapPtr GetSpriteBitmap(int i);
+    virtual uint8_t TileExists(uint8_t kind, int i);
+    // All tiles of one kind as a vertical strip; null for an empty or unknown kind.
+    virtual TBitmapPtr GetTilesetBitmap(uint8_t kind);
+    virtual TBitmapPtr GetFontBitmap(int i);
+    // Pixmap forms of the getters (archive_dump.cpp).
+    virtual TPixmapPtr GetUnMasked(int i);
+    virtual TPixmapPtr GetMasked(int i);
+    virtual TPixmapPtr GetSprite(int i);
+    virtual TPixmapPtr GetTileset(uint8_t kind);
+    virtual TPixmapPtr GetFont(int i);
+
+    // Number of chunks in the offset table (EntryCount - 1; 0 without a table).
+    int ChunkTotal() const;
+    // Size of the chunk file (0 without one).
+    int64_t ChunkFileSize();
+
+protected:
+    struct TileKindInfo {
+        int count = 0, start = 0, tileSize = 0, bytesPerTile = 0;
+        uint8_t flags = 0;
+        bool oneChunk = false;
+    };
+    // Whether the kind is known; fills what GetTilesetBitmap needs from info.
+    bool DescribeTileKind(uint8_t kind, TileKindInfo& out);
+    int64_t TileChunkLength(uint8_t kind);
+    // A read-only view of the chunk file positioned at pos (null without a chunk file).
+    std::shared_ptr<TMemoryStream> ChunkFileAt(int64_t pos);
+    const TBytes& ChunkFileBytes();
+    int64_t ChunkOffset(int chunk) const;
+    int64_t ChunkStoredSize(int chunk) const;
+    // Throws TStreamReadException when chunk could not expand to length bytes.
+    void RequireExpandable(int chunk, int64_t length, int64_t prefixBytes);
+    TBitmapPtr GetTableBitmap(int i, int count, int start, const TPictureInfo* entry, uint8_t flags);
+    std::shared_ptr<TDynamicMemoryStream> DecodeNormalChunk(int chunk);
+
+    // Chunk checks, kept for the duration of Init (layout_detection.cpp).
+    uint8_t CheckChunkCached(int chunk, int64_t expected);
+    bool IsTileOfSize(int chunk, int64_t size) { return CheckChunkCached(chunk, size) == 1; }
+    bool IsRegular(int chunk) { return CheckChunkCached(chunk, -1) == 1; }
+    // The first k in 0 .. limit - 1 for which the chunk is a tile of size tileSize * k, or -1.
+    int FindTileCount(int chunk, int tileSize);
+    // The number of leftover bytes n that CheckChunk would judge for the chunk and expected size.
+    int64_t LeftoverAfterContent(int chunk, int64_t expected);
+    bool TrailerIsRegular(int chunk, int64_t n, bool verbose);
+
+private:
+    friend class TLayoutDetection;
+    TStream* fLoadedFrom = nullptr;
+    TBytesPtr fData;
+    bool fCaching = false;
+    std::map<std::pair<int, int64_t>, uint8_t> fCheckCache;
+};
+
+// 1 when every byte from the source's position to its end is 9, 10, 13, 26 or at least 32.
+uint8_t IsTextStream(const TUrl& source);
+
+}  // namespace tavok
