@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/stream.h"
+
+namespace tavok {
+
+// One entry of a picture table chunk (4 bytes: Width, Height).
+class TPictureInfo {
+public:
+    uint16_t Width = 0;   // bytes of one plane row (8 pixels each for EGA)
+    uint16_t Height = 0;  // rows
+    int size = 0;         // the expanded length the picture's chunk must announce
+};
+using TPictureInfoPtr = std::shared_ptr<TPictureInfo>;
+
+// One entry of the sprite table chunk (18 bytes; in the file Shifts comes last).
+class TSpriteInfo {
+public:
+    uint16_t Width = 0;
+    uint16_t Height = 0;
+    uint16_t XOff = 0;
+    uint16_t YOff = 0;
+    uint16_t Shifts = 0;
+    uint16_t ClipLeft = 0;
+    uint16_t ClipTop = 0;
+    uint16_t ClipRight = 0;
+    uint16_t ClipBottom = 0;
+    int size = 0;
+};
+using TSpriteInfoPtr = std::shared_ptr<TSpriteInfo>;
+
+constexpr int PICTURE_INFO_SIZE = 4;
+constexpr int SPRITE_INFO_SIZE = 18;
+
+// Read or write one entry at the stream's position; size is left 0 (it depends on the graphics
+// type, which the reader knows). A short stream throws TStreamReadException.
+TPictureInfoPtr ReadPictureInfo(TStream& stream);
+void WritePictureInfo(TStream& stream, const TPictureInfo& info);
+TSpriteInfoPtr ReadSpriteInfo(TStream& stream);
+void WriteSpriteInfo(TStream& stream, const TSpriteInfo& info);
+
+}  // namespace tavok

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/url.h"
+
+namespace tavok {
+
+// Width modes of LoadEGAHEAD: detect, 4-byte entries; any other value means 3-byte entries.
+constexpr uint8_t EGAHEAD_DETECT = 0;
+constexpr uint8_t EGAHEAD_4BYTE = 1;
+constexpr uint8_t EGAHEAD_3BYTE = 2;
+
+extern const char* const kIllegalEGAHEADSize;  // "ERROR: EGAHEAD has illegal file size!"
+
+// The chunk offset table of an archive. The last entry is the end of the data, so the archive
+// has EntryCount - 1 chunks; -1 marks a chunk that is not stored.
+class TEGAHEAD {
+public:
+    virtual ~TEGAHEAD() = default;
+
+    int EntryCount = 0;
+    std::vector<int32_t> Offsets;
+    // Stored length of each chunk: the distance to the next entry that is not negative; 0 for
+    // negative entries and for the last entry that is not negative.
+    std::vector<int32_t> Sizes;
+    int entrysize = 0;  // 3 or 4, the width read; 0 in a new record
+
+    // Recomputes Sizes from Offsets (and EntryCount from their number).
+    void ComputeSizes();
+    // Writes Offsets as a ?GAHEAD file of entrysize-wide entries (nothing for another width);
+    // throws "cannot open " + path.
+    virtual void SaveToFile(const TUrl& target) const;
+};
+using TEGAHEADPtr = std::shared_ptr<TEGAHEAD>;
+
+// Reads an offset table from the source's position. Null when the source cannot be opened, or
+// (after the serious notice kIllegalEGAHEADSize) when detection finds a size that is a multiple
+// of neither 3 nor 4. graphSize > 0 is the chunk file's size: a table whose last offset lies
+// more than 4 bytes before it gains it as end entry (logged). widthOut receives the width read.
+TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int* widthOut = nullptr);
+
+}  // namespace tavok
