@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+#include "core/bitmap.h"
+#include "imagefiles/bitmap_loader.h"
+#include "platform/pixmap.h"
+#include "platform/url.h"
+
+namespace tavok {
+
+// Results of the last LoadBMP (BMPLastError).
+constexpr int BMP_OK = 0;
+constexpr int BMP_FAILED = 1;
+constexpr int BMP_UNSUPPORTED_BITS = 0xF00B;
+
+// An uncompressed, RLE8 or RLE4 BMP of 1, 4 or 8 bits (40- or 12-byte header) with the file's
+// colour table. Throws Message("Not a bitmap!") without the "BM" signature; returns null for a
+// BMP it cannot read (BMPLastError tells why).
+TBitmapPtr LoadBMP(const TUrl& url);
+
+// Writes an uncompressed BMP of 1, 4 or 8 bits (any other value means 1 with widening). With
+// widenIfNeeded a pixel value beyond the colours of that depth makes it an 8-bit file.
+// Throws Message("cannot open " + path) when the target cannot be created.
+void SaveBMP(const TBitmapPtr& bitmap, const TUrl& url, int bits, bool widenIfNeeded = false,
+             bool topDown = false);
+
+bool IsBMP(const TUrl& url);
+int BMPLastError();
+
+class TBmpLoader : public TBitmapLoader {
+public:
+    TBitmapPtr LoadBitmap(TStream& stream) override;
+};
+
+// BMP files of 1 to 32 bits per pixel (uncompressed or bit fields) as true-colour pixmaps;
+// null for compressed data, which the indexed reader takes through the converter.
+class TPixmapLoaderBMP2 : public TPixmapLoader {
+public:
+    TPixmapPtr LoadPixmap(TStream& stream) override;
+};
+
+// Runs once: creates the BMP pixmap loader, then the BMP bitmap loader.
+void InitBMPFile();
+
+}  // namespace tavok

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "core/bitmap.h"
+#include "imagefiles/bitmap_loader.h"
+#include "platform/url.h"
+
+namespace tavok {
+
+// A GIF 87a/89a file as a bitmap of the logical screen's size. frame k >= 0: the picture that
+// images 0..k drawn over one another give (with image k's local colour table); -1: every image
+// as a chain of frames linked by fNextFrame. Null when the file is not a GIF.
+TBitmapPtr LoadGIF(const TUrl& url, int frame = 0);
+bool IsGIF(const TUrl& url);
+int CountGIFFrames(const TUrl& url);
+
+// Writes a frame chain as a GIF 89a file: the first frame whole, each later one as the
+// rectangle in which it differs from the frame before. fastLookup trades 2 MiB of tables
+// for speed; the bytes written are the same. Throws Message("cannot open " + path) when the
+// target cannot be created.
+void SaveGIF(const TBitmapPtr& bitmap, const TUrl& url, bool fastLookup = true);
+
+class TGifLoader : public TBitmapLoader {
+public:
+    TBitmapPtr LoadBitmap(TStream& stream) override;
+};
+
+// Runs once: creates the GIF bitmap loader.
+void InitGIFFile();
+
+}  // namespace tavok
