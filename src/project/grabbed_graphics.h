@@ -47,10 +47,13 @@ public:
                                 std::shared_ptr<TGraphicsInfo> info);
     void DrovakExport(const std::string& dir, const std::string& ext);
 
-    // Archive import (archive_import.cpp)
+    // Sets numchunks to the number of chunks an export of the content would write; returns 0.
     int CountChunks();
+    // Imports the archive dir/EGAGRAPH.ext (with EGAHEAD.ext and EGADICT.ext, or the names and
+    // executable a definition info gives). info is null, a layout or a TDrovakGraphicsInfo.
+    // The new content is built aside: on failure (a thrown Message) the document is unchanged.
     void ImportGraphics(const std::string& dir, const std::string& ext,
-                                std::shared_ptr<TGraphicsInfo> info);
+                        std::shared_ptr<TGraphicsInfo> info);
 
     // Archive export (archive_export.cpp)
     void WriteMaskPlane(TStream& stream, const TBitmap& bitmap);
@@ -69,13 +72,17 @@ public:
                                        std::shared_ptr<TGraphicsInfo> info);
 
 protected:
-    // Replaces every content field (not DefaultPalette) by staged's: how an import that built
-    // its result aside commits it.
+    // Exchanges every content field with staged's: the entry arrays, tile sets, dictionary,
+    // used-tile sets, lastext and LastGrstartsValue; not DefaultPalette and not numchunks (which
+    // CountChunks derives). How an import that built its result aside commits it.
     void TakeContent(TGrabbedGraphics& staged);
 };
 
 // Reads length bytes at offset of the load image of a (possibly LZEXE-packed) game executable.
+// Null when the executable cannot be opened; throws a Message when its load-image size differs
+// from the expected one or it is damaged, too large to unpack or too short for the range. A
+// header size other than the expected one is only logged.
 std::shared_ptr<TMemoryStream> ReadExeChunk(const std::string& exePath, int expectedImageSize,
-                                            int expectedHeaderSize, int offset, int length);
+                                            int expectedHeaderSize, int64_t offset, int64_t length);
 
 }  // namespace tavok
