@@ -1,0 +1,415 @@
+// The chunk writer: lays out the document's entries as the chunks of an EGAGRAPH file.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "archive/graphics_info.h"
+#include "archive/huffman_stream.h"
+#include "archive/xga_font.h"
+#include "platform/message.h"
+#include "project/archive_export.h"
+#include "project/extern.h"
+#include "project/font.h"
+#include "project/grabbed_graphics.h"
+#include "project/sprite.h"
+
+namespace tavok {
+
+namespace {
+
+constexpr int kTile8 = 8;
+constexpr int kTile16 = 16;
+constexpr int64_t kMax16 = 0xFFFF;
+constexpr int kMaxGlyphWidth = 0xFF;
+
+int64_t TileCount(const TBitmap* set, int side) {
+    return set ? int64_t(set->fWidth / side) * (set->fHeight / side) : 0;
+}
+
+// A layout value, refused when its 16-bit field would wrap.
+uint16_t Fit16(int64_t value, const char* name) {
+    if (value < 0 || value > kMax16) {
+        throw Message("Too many chunks or tiles for the archive layout: " + std::string(name) + " = " +
+                      std::to_string(value) + " (at most 65535)");
+    }
+    return static_cast<uint16_t>(value);
+}
+
+void Set16(uint16_t& field, int64_t value, const char* name) { field = Fit16(value, name); }
+
+// The chunk numbering of a document. The writer's form sets the fields of table chunks and tile
+// sets only when present; the definition form (GetGraphicsInfo) numbers the tables by what
+// precedes them and sets the start of an absent tile set too.
+void FillLayout(const TGrabbedGraphics& doc, TGraphicsInfo& info, bool writerForm) {
+    const int pics = doc.Pics.empty() ? 0 : 1;
+    const int picms = doc.PicMs.empty() ? 0 : 1;
+    const int sprites = doc.Sprites.empty() ? 0 : 1;
+    if (writerForm) {
+        if (pics) info.PicInfo = 0;
+        if (picms) info.PicMInfo = static_cast<uint16_t>(pics);
+        if (sprites) info.SpriteInfo = static_cast<uint16_t>(pics + picms);
+    } else {
+        info.PicMInfo = static_cast<uint16_t>(pics);
+        info.SpriteInfo = static_cast<uint16_t>(pics + picms);
+    }
+    int64_t c = pics + picms + sprites;
+
+    Set16(info.FontStart, c, "FontStart");
+    info.FontCount = static_cast<int>(doc.Fonts.size());
+    c += info.FontCount;
+    Set16(info.FontMStart, c, "FontMStart");
+    info.FontMCount = 0;
+
+    auto kind = [&](uint16_t& start, uint16_t& count, int64_t n, const char* startName, const char* countName) {
+        Set16(start, c, startName);
+        Set16(count, n, countName);
+        c += n;
+    };
+    kind(info.PicStart, info.PicCount, int64_t(doc.Pics.size()), "PicStart", "PicCount");
+    kind(info.PicMStart, info.PicMCount, int64_t(doc.PicMs.size()), "PicMStart", "PicMCount");
+    kind(info.SpriteStart, info.SpriteCount, int64_t(doc.Sprites.size()), "SpriteStart", "SpriteCount");
+
+    auto tileSet = [&](const TBitmapPtr& set, int side, int64_t chunks, uint16_t& start, uint16_t& count,
+                       const char* startName, const char* countName) {
+        if (set || !writerForm) {
+            Set16(start, c, startName);
+            Set16(count, TileCount(set.get(), side), countName);
+        }
+        c += chunks;
+    };
+    tileSet(doc.Tile8, kTile8, doc.Tile8 ? 1 : 0, info.Tile8Start, info.Tile8Count, "Tile8Start", "Tile8Count");
+    tileSet(doc.Tile8M, kTile8, doc.Tile8M ? 1 : 0, info.Tile8MStart, info.Tile8MCount, "Tile8MStart",
+            "Tile8MCount");
+    tileSet(doc.Tile16, kTile16, TileCount(doc.Tile16.get(), kTile16), info.Tile16Start, info.Tile16Count,
+            "Tile16Start", "Tile16Count");
+    tileSet(doc.Tile16M, kTile16, TileCount(doc.Tile16M.get(), kTile16), info.Tile16MStart, info.Tile16MCount,
+            "Tile16MStart", "Tile16MCount");
+
+    Set16(info.Tile32Start, c, "Tile32Start");
+    Set16(info.Tile32MStart, c, "Tile32MStart");
+    info.Tile32Count = info.Tile32MCount = 0;
+    kind(info.ExternStart, info.ExternCount, int64_t(doc.Externs.size()), "ExternStart", "ExternCount");
+    info.NumChunks = Fit16(c, "NumChunks");
+}
+
+void PutShort(TBytes& out, int64_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+// The planes of the width x height region at (left, top); a row of a plane takes
+// (width + 7) / 8 bytes, bit 7 the leftmost pixel.
+void AppendMaskPlane(TBytes& out, const TBitmap& bm, int left, int top, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bm.fPixels.data() + size_t(top + y) * bm.fWidth + left;
+        for (int x = 0; x < width; x += 8) {
+            uint8_t bits = 0;
+            for (int k = 0; k < 8 && x + k < width; ++k) {
+                if (row[x + k] > 15) bits |= uint8_t(0x80 >> k);
+            }
+            out.push_back(bits);
+        }
+    }
+}
+
+void AppendColorPlanes(TBytes& out, const TBitmap& bm, int left, int top, int width, int height) {
+    const size_t planeSize = size_t((width + 7) / 8) * height;
+    const size_t base = out.size();
+    out.resize(base + 4 * planeSize);
+    uint8_t* plane0 = out.data() + base;
+    size_t i = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bm.fPixels.data() + size_t(top + y) * bm.fWidth + left;
+        for (int x = 0; x < width; x += 8, ++i) {
+            unsigned b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+            for (int k = 0; k < 8 && x + k < width; ++k) {
+                const unsigned v = row[x + k], bit = 0x80u >> k;
+                b0 |= (v & 1) ? bit : 0;
+                b1 |= (v & 2) ? bit : 0;
+                b2 |= (v & 4) ? bit : 0;
+                b3 |= (v & 8) ? bit : 0;
+            }
+            plane0[i] = uint8_t(b0);
+            plane0[i + planeSize] = uint8_t(b1);
+            plane0[i + 2 * planeSize] = uint8_t(b2);
+            plane0[i + 3 * planeSize] = uint8_t(b3);
+        }
+    }
+}
+
+void AppendPlanes(TBytes& out, const TBitmap& bm, int left, int top, int side, bool masked) {
+    if (masked) AppendMaskPlane(out, bm, left, top, side, side);
+    AppendColorPlanes(out, bm, left, top, side, side);
+}
+
+// Refuses a picture or sprite image that its table entry could not describe.
+void CheckTableImage(const TBitmap* bm, const char* what, size_t index) {
+    if (!bm) return;
+    const std::string name = std::string(what) + " " + std::to_string(index);
+    if (bm->fWidth % 8 != 0) {
+        throw Message(name + " is " + std::to_string(bm->fWidth) + " pixels wide; the width must be a multiple of 8");
+    }
+    if (bm->fWidth / 8 > kMax16 || bm->fHeight > kMax16) {
+        throw Message(name + " is too large for the archive (" + std::to_string(bm->fWidth) + " x " +
+                      std::to_string(bm->fHeight) + ")");
+    }
+}
+
+void AppendTableSize(TBytes& out, const TBitmap* bm) {
+    PutShort(out, bm ? bm->fWidth / 8 : 0);
+    PutShort(out, bm ? bm->fHeight : 0);
+}
+
+void AppendPictureTable(TBytes& out, const std::vector<TBitmapPtr>& pics, const char* what) {
+    for (size_t i = 0; i < pics.size(); ++i) {
+        CheckTableImage(pics[i].get(), what, i);
+        AppendTableSize(out, pics[i].get());
+    }
+}
+
+void AppendSpriteTable(TBytes& out, const std::vector<TSpritePtr>& sprites) {
+    static const TSprite kNoSprite;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const TSprite& s = sprites[i] ? *sprites[i] : kNoSprite;
+        CheckTableImage(s.bm.get(), "Sprite", i);
+        AppendTableSize(out, s.bm.get());
+        for (int value : {s.xoff, s.yoff, s.xl, s.yl, s.xh, s.yh, s.shifts}) PutShort(out, value);
+    }
+}
+
+int FontHeight(const TFont& font) {
+    int height = 0;
+    for (auto& glyph : font.glyphs) {
+        if (glyph) height = std::max(height, glyph->fHeight);
+    }
+    return height;
+}
+
+// One glyph image: height rows of (width + 7) / 8 bytes, a 1 bit for pixel value 15. Rows below
+// a glyph shorter than the font stay 0.
+void AppendGlyph(TBytes& out, const TBitmap& glyph, int height) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < glyph.fWidth; x += 8) {
+            uint8_t bits = 0;
+            for (int k = 0; k < 8 && x + k < glyph.fWidth && y < glyph.fHeight; ++k) {
+                if (glyph.At(x + k, y) == 15) bits |= uint8_t(0x80 >> k);
+            }
+            out.push_back(bits);
+        }
+    }
+}
+
+void AppendFont(TBytes& out, const TFont& font, size_t index) {
+    const std::string name = "Font " + std::to_string(index);
+    const int height = FontHeight(font);
+    if (height > kMax16) throw Message(name + " is " + std::to_string(height) + " pixels high, more than 65535");
+    out.assign(FONT_HEADER_SIZE, 0);
+    out[0] = uint8_t(height);
+    out[1] = uint8_t(height >> 8);
+    for (int i = 0; i < TFont::kGlyphCount; ++i) {
+        const TBitmap* glyph = font.glyphs[i].get();
+        if (!glyph || glyph->fWidth <= 0) continue;
+        if (glyph->fWidth > kMaxGlyphWidth) {
+            throw Message(name + ": glyph " + std::to_string(i) + " is " + std::to_string(glyph->fWidth) +
+                          " pixels wide, more than the 255 a font chunk can hold");
+        }
+        if (out.size() > size_t(kMax16)) {
+            throw Message(name + ": glyph " + std::to_string(i) + " would start at byte " +
+                          std::to_string(out.size()) + ", beyond the 65535 a font chunk can address");
+        }
+        out[2 + 2 * i] = uint8_t(out.size());
+        out[3 + 2 * i] = uint8_t(out.size() >> 8);
+        out[2 + 2 * TFont::kGlyphCount + i] = uint8_t(glyph->fWidth);
+        AppendGlyph(out, *glyph, height);
+    }
+}
+
+// Numbers the chunks, writes each one's length (normal chunks) and coded bytes, and keeps the
+// offset of every chunk: -1 for one that is not stored.
+class TChunkWriter {
+public:
+    TChunkWriter(TStream& out, THuffmanStream& huff, int chunkCount) : fOut(out), fHuff(huff) {
+        fOffsets.reserve(size_t(std::max(chunkCount, 0)) + 1);
+    }
+
+    int Number() const { return static_cast<int>(fOffsets.size()); }
+
+    void WriteNormal(const TBytes& bytes) {
+        Begin();
+        if (bytes.size() > size_t(std::numeric_limits<int32_t>::max())) {
+            throw Message("Chunk " + std::to_string(Number() - 1) + " is too large (" + std::to_string(bytes.size()) +
+                          " bytes)");
+        }
+        fOut.WriteInt(static_cast<int32_t>(bytes.size()));
+        Code(bytes);
+    }
+
+    void WriteTile(const TBytes& bytes) {
+        Begin();
+        Code(bytes);
+    }
+
+    void SkipChunk() { fOffsets.push_back(-1); }
+
+    std::vector<int32_t> Finish() {
+        Begin();
+        return std::move(fOffsets);
+    }
+
+private:
+    void Begin() {
+        const int64_t pos = fOut.Pos();
+        if (pos > std::numeric_limits<int32_t>::max()) throw Message(OffsetTooLargeText(Number(), pos, 4));
+        fOffsets.push_back(static_cast<int32_t>(pos));
+    }
+
+    void Code(const TBytes& bytes) {
+        if (!bytes.empty()) fHuff.WriteBytes(bytes.data(), int64_t(bytes.size()));
+        fHuff.FlushWrite();
+    }
+
+    TStream& fOut;
+    THuffmanStream& fHuff;
+    std::vector<int32_t> fOffsets;
+};
+
+// A 16x16 tile stays out of the archive only when a used-tile set covers its index and lacks
+// it; tiles beyond what the set covers were added after the import and are written.
+bool IsTileStored(const TSet* used, int64_t index) {
+    return !used || index >= used->Capacity() || used->Contains(static_cast<int>(index));
+}
+
+// Writes the document's chunks in archive order, reusing one scratch buffer.
+class TDocumentChunkWriter {
+public:
+    TDocumentChunkWriter(const TGrabbedGraphics& doc, TChunkWriter& writer) : fDoc(doc), fWriter(writer) {}
+
+    void WriteAll() {
+        WriteTables();
+        for (size_t i = 0; i < fDoc.Fonts.size(); ++i) WriteFont(fDoc.Fonts[i].get(), i);
+        for (auto& pic : fDoc.Pics) WriteImage(pic.get(), false);
+        for (auto& pic : fDoc.PicMs) WriteImage(pic.get(), true);
+        for (auto& sprite : fDoc.Sprites) WriteImage(sprite ? sprite->bm.get() : nullptr, true);
+        WriteTile8Set(fDoc.Tile8.get(), false);
+        WriteTile8Set(fDoc.Tile8M.get(), true);
+        WriteTile16Set(fDoc.Tile16.get(), fDoc.UsedTile16.get(), false);
+        WriteTile16Set(fDoc.Tile16M.get(), fDoc.UsedTile16M.get(), true);
+        for (auto& ext : fDoc.Externs) WriteExtern(ext.get());
+    }
+
+private:
+    TBytes& Fresh() {
+        fBytes.clear();
+        return fBytes;
+    }
+
+    void WriteTables() {
+        if (!fDoc.Pics.empty()) {
+            AppendPictureTable(Fresh(), fDoc.Pics, "Picture");
+            fWriter.WriteNormal(fBytes);
+        }
+        if (!fDoc.PicMs.empty()) {
+            AppendPictureTable(Fresh(), fDoc.PicMs, "Masked picture");
+            fWriter.WriteNormal(fBytes);
+        }
+        if (!fDoc.Sprites.empty()) {
+            AppendSpriteTable(Fresh(), fDoc.Sprites);
+            fWriter.WriteNormal(fBytes);
+        }
+    }
+
+    void WriteFont(const TFont* font, size_t index) {
+        Fresh();
+        if (font) AppendFont(fBytes, *font, index);
+        fWriter.WriteNormal(fBytes);
+    }
+
+    void WriteImage(const TBitmap* bm, bool masked) {
+        Fresh();
+        if (bm) {
+            if (masked) AppendMaskPlane(fBytes, *bm, 0, 0, bm->fWidth, bm->fHeight);
+            AppendColorPlanes(fBytes, *bm, 0, 0, bm->fWidth, bm->fHeight);
+        }
+        fWriter.WriteNormal(fBytes);
+    }
+
+    void WriteTile8Set(const TBitmap* set, bool masked) {
+        if (!set) return;
+        Fresh();
+        for (int y = 0; y + kTile8 <= set->fHeight; y += kTile8) {
+            for (int x = 0; x + kTile8 <= set->fWidth; x += kTile8) AppendPlanes(fBytes, *set, x, y, kTile8, masked);
+        }
+        fWriter.WriteTile(fBytes);
+    }
+
+    void WriteTile16Set(const TBitmap* set, const TSet* used, bool masked) {
+        if (!set) return;
+        int64_t index = 0;
+        for (int y = 0; y + kTile16 <= set->fHeight; y += kTile16) {
+            for (int x = 0; x + kTile16 <= set->fWidth; x += kTile16, ++index) {
+                if (!IsTileStored(used, index)) {
+                    fWriter.SkipChunk();
+                    continue;
+                }
+                AppendPlanes(Fresh(), *set, x, y, kTile16, masked);
+                fWriter.WriteTile(fBytes);
+            }
+        }
+    }
+
+    void WriteExtern(const TExtern* ext) {
+        Fresh();
+        if (ext) fBytes = ext->data;
+        fWriter.WriteNormal(fBytes);
+    }
+
+    const TGrabbedGraphics& fDoc;
+    TChunkWriter& fWriter;
+    TBytes fBytes;
+};
+
+}  // namespace
+
+std::string OffsetTooLargeText(int entry, int64_t offset, int width) {
+    return "Chunk offset " + std::to_string(offset) + " of EGAHEAD entry " + std::to_string(entry) +
+           " does not fit in " + std::to_string(width) + " bytes" +
+           (width == 3 ? "; export with 4-byte offsets" : "");
+}
+
+void TGrabbedGraphics::WriteMaskPlane(TStream& stream, const TBitmap& bitmap) {
+    TBytes bytes;
+    AppendMaskPlane(bytes, bitmap, 0, 0, bitmap.fWidth, bitmap.fHeight);
+    stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
+}
+
+void TGrabbedGraphics::WriteColorPlanes(TStream& stream, const TBitmap& bitmap) {
+    TBytes bytes;
+    AppendColorPlanes(bytes, bitmap, 0, 0, bitmap.fWidth, bitmap.fHeight);
+    stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
+}
+
+std::vector<int32_t> TGrabbedGraphics::WriteChunks(const TUrl& url, TStream& huffmanStream,
+                                                   std::shared_ptr<TGraphicsInfo> info) {
+    auto* huff = dynamic_cast<THuffmanStream*>(&huffmanStream);
+    if (!huff) throw Message("WriteChunks needs a Huffman coding stream\n\n(How did THAT happen?)");
+    TStreamPtr out = WriteStream(url);
+    if (!out) return {};
+    if (!info) info = std::make_shared<TGraphicsInfo>();
+    FillLayout(*this, *info, true);
+    numchunks = info->NumChunks;
+
+    huff->InitWrite(out, huff->hufftree);
+    TChunkWriter writer(*out, *huff, info->NumChunks);
+    TDocumentChunkWriter(*this, writer).WriteAll();
+    std::vector<int32_t> offsets = writer.Finish();
+    out->Close();
+    return offsets;
+}
+
+std::shared_ptr<TGraphicsInfo> TGrabbedGraphics::GetGraphicsInfo() {
+    auto info = std::make_shared<TGraphicsInfo>();
+    FillLayout(*this, *info, false);
+    return info;
+}
+
+}  // namespace tavok
