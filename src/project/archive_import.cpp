@@ -1,0 +1,390 @@
+#include <string>
+
+#include "archive/egahead.h"
+#include "archive/graphics_info.h"
+#include "archive/graphics_reader.h"
+#include "archive/huffman.h"
+#include "archive/chunk_tables.h"
+#include "archive/lzexe.h"
+#include "core/bit_set.h"
+#include "core/log.h"
+#include "core/memory_stream.h"
+#include "core/string_util.h"
+#include "platform/file_system.h"
+#include "platform/message.h"
+#include "project/conversions.h"
+#include "project/drovak_graphics_info.h"
+#include "project/extern.h"
+#include "project/font.h"
+#include "project/grabbed_graphics.h"
+#include "project/sprite.h"
+
+namespace tavok {
+
+namespace {
+
+constexpr int64_t kUnpackBufferSize = 1048576;
+constexpr int kTilesPerRow = 18;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string CannotOpenText(const std::string& path) { return "Cannot open " + Quoted(path); }
+std::string DamagedFileText(const std::string& path) {
+    return Quoted(path) + " is truncated or damaged.";
+}
+std::string DamagedChunkText(int chunk, const std::string& graphPath) {
+    return "Chunk " + std::to_string(chunk) + " of " + Quoted(graphPath) + " is truncated or damaged.";
+}
+std::string InvalidDictionaryWarning(const std::string& path) {
+    return "WARNING: the Huffman dictionary from " + Quoted(path) +
+           " is not valid; chunks it cannot decode will be missing or damaged.";
+}
+std::string ExeSizeMismatchText(const std::string& path) {
+    return "executable doesn't match expected size: " + Quoted(path);
+}
+std::string ExeTooLargeText(const std::string& path) {
+    return "executable is too large to unpack (more than 1 MiB): " + Quoted(path);
+}
+std::string ExeHeaderUnreadableText(const std::string& path) {
+    return "cannot read the MZ header of the executable " + Quoted(path);
+}
+std::string ExeTooShortText(const std::string& path, int64_t start, int64_t length) {
+    return "executable is too short for " + std::to_string(length) + " bytes at offset " +
+           std::to_string(start) + ": " + Quoted(path);
+}
+
+// Runs fn, turning a stream failure (data that ends early or does not fit where it must go)
+// into a message that names what was being read.
+template <class Fn>
+auto ReadingOrDamaged(const std::string& damagedText, Fn&& fn) -> decltype(fn()) {
+    try {
+        return fn();
+    } catch (const TStreamException&) {
+        throw Message(damagedText);
+    }
+}
+
+// dir joined with a relative path whose folders and name may differ from the files in case
+// and may be separated by "\" as in DOS.
+std::string FindInFolder(const std::string& dir, const std::string& relative) {
+    std::string path = dir;
+    std::string part;
+    auto descend = [&] {
+        if (!part.empty()) path = FindFileCaseInsensitive(JoinPath(path, part));
+        part.clear();
+    };
+    for (char ch : relative) {
+        if (ch == '/' || ch == '\\') descend();
+        else part += ch;
+    }
+    descend();
+    return path;
+}
+
+bool IsFile(const std::string& path) { return GetFileType(path) == FILETYPE_FILE; }
+
+// The executable, unpacked into memory when it is LZEXE-packed; null when it cannot be opened.
+TStreamPtr OpenExecutable(const std::string& path) {
+    std::shared_ptr<TMemoryStream> unpacked = CreateMemoryStream(kUnpackBufferSize);
+    if (UnLZEXE(path, *unpacked) == LZEXE_OK) {
+        unpacked->Seek(0);
+        return unpacked;
+    }
+    // The unpacker fills the buffer only when the executable does not fit into it.
+    if (unpacked->Size() >= kUnpackBufferSize) throw Message(ExeTooLargeText(path));
+    unpacked->Close();
+    return ReadStream(path);
+}
+
+struct TMZLayout {
+    int64_t headerBytes = 0;
+    int64_t imageSize = 0;
+};
+
+TMZLayout ReadMZLayout(TStream& source) {
+    source.Seek(0);
+    source.ReadShort();  // signature
+    int lastPageBytes = source.ReadShort();
+    int pages = source.ReadShort();
+    source.ReadShort();  // relocation count
+    TMZLayout layout;
+    layout.headerBytes = int64_t(source.ReadShort()) * 16;
+    layout.imageSize = int64_t(pages) * 512 - layout.headerBytes;
+    if (lastPageBytes != 0) layout.imageSize -= 512 - lastPageBytes;
+    return layout;
+}
+
+}  // namespace
+
+std::shared_ptr<TMemoryStream> ReadExeChunk(const std::string& exePath, int expectedImageSize,
+                                            int expectedHeaderSize, int64_t offset, int64_t length) {
+    TStreamPtr source = OpenExecutable(exePath);
+    if (!source) return nullptr;
+    struct TCloser {
+        TStream& stream;
+        ~TCloser() { stream.Close(); }
+    } closer{*source};
+
+    TMZLayout layout = ReadingOrDamaged(ExeHeaderUnreadableText(exePath), [&] { return ReadMZLayout(*source); });
+    if (layout.imageSize != expectedImageSize) throw Message(ExeSizeMismatchText(exePath));
+    if (layout.headerBytes != expectedHeaderSize)
+        LogLine("WARNING: expected header size " + std::to_string(expectedHeaderSize) +
+                " but encountered " + std::to_string(layout.headerBytes));
+    if (length <= 0) return nullptr;
+    int64_t start = offset + layout.headerBytes;
+    if (start < 0 || start + length > source->Size())
+        throw Message(ExeTooShortText(exePath, start, length));
+    return ReadingOrDamaged(ExeTooShortText(exePath, start, length),
+                            [&] { return ReadRangeToDynamicStream(*source, start, length); });
+}
+
+namespace {
+
+// One import of an archive into a fresh content, built aside from the document.
+class TArchiveImport {
+public:
+    TArchiveImport(const TGrabbedGraphics& document, const std::string& dir, const std::string& ext,
+                   TGraphicsInfoPtr info)
+        : fDir(dir), fExt(ext), fInfo(std::move(info)),
+          fDefinition(std::dynamic_pointer_cast<TDrovakGraphicsInfo>(fInfo)),
+          fPalette(document.DefaultPalette) {
+        staged.LastGrstartsValue = document.LastGrstartsValue;
+    }
+
+    void Run() {
+        ChooseFileNames();
+        fReader = std::make_shared<TEGAGraphReader>();
+        LoadDictionary();
+        OpenChunkFile();
+        uint8_t widthMode = ChooseOffsetWidth();
+        LoadHeader(widthMode);
+        LoadLayout();
+        RequireDictionaryAndHeader();
+        ReadingOrDamaged(DamagedFileText(fGraphName), [&] { fReader->Init(0, 1, 2); });
+        staged.hufftree = fReader->dict;
+        ReadFonts();
+        ReadPictures();
+        ReadSprites();
+        ReadTileSets();
+        MarkUsedTiles();
+        ReadExterns();
+        staged.lastext = fExt;
+    }
+
+    TGrabbedGraphics staged;
+
+private:
+    std::string InDir(const std::string& name) const { return FindInFolder(fDir, name); }
+
+    void ChooseFileNames() {
+        std::string prefix = "EGA";
+        if (fDefinition && !fDefinition->grtype.empty()) prefix = fDefinition->grtype;
+        fDictName = InDir(prefix + "DICT." + fExt);
+        fHeadName = InDir(prefix + "HEAD." + fExt);
+        fGraphName = InDir(prefix + "GRAPH." + fExt);
+        if (!fDefinition) return;
+        if (!fDefinition->grfile.empty()) fGraphName = InDir(fDefinition->grfile);
+        if (!fDefinition->grtype.empty() && Upper(fDefinition->grtype) != "EGA")
+            throw Message("Unsupported graphics type: " + fDefinition->grtype);
+        if (!fDefinition->exefile.empty()) fExeName = InDir(fDefinition->exefile);
+    }
+
+    static std::string Upper(std::string text) {
+        for (char& ch : text)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+        return text;
+    }
+
+    // The table from the executable, when the definition names one; null otherwise.
+    std::shared_ptr<TMemoryStream> FromExecutable(int offset, int64_t length) const {
+        if (fExeName.empty()) return nullptr;
+        return ReadExeChunk(fExeName, fDefinition->exeImageSize, fDefinition->exeHeaderSize, offset, length);
+    }
+
+    void LoadDictionary() {
+        std::string source = fDictName;
+        if (IsFile(fDictName)) {
+            fReader->dict = ReadingOrDamaged(DamagedFileText(fDictName), [&] { return LoadHuffTree(fDictName); });
+        } else if (auto stream = FromExecutable(fDefinition ? fDefinition->exeGrDictOff : 0, HUFF_DICT_SIZE)) {
+            source = fExeName;
+            fReader->dict = ReadingOrDamaged(DamagedFileText(fExeName), [&] { return LoadHuffTree(*stream); });
+            stream->Close();
+        }
+        if (fReader->dict && !fReader->dict->IsOk()) LogLine(InvalidDictionaryWarning(source));
+    }
+
+    void OpenChunkFile() {
+        if (IsFile(fGraphName)) fReader->in = ReadStream(fGraphName);
+        if (!fReader->in) throw Message("cannot open " + fGraphName);
+        fGraphSize = fReader->in->Size();
+    }
+
+    uint8_t ChooseOffsetWidth() {
+        if (!fDefinition) return EGAHEAD_DETECT;
+        if (fDefinition->grstarts == 3) {
+            staged.LastGrstartsValue = 3;
+            return EGAHEAD_3BYTE;
+        }
+        if (fDefinition->grstarts == 4) {
+            staged.LastGrstartsValue = 4;
+            return EGAHEAD_4BYTE;
+        }
+        throw Message("unsupported GRSTARTS value: " + std::to_string(fDefinition->grstarts));
+    }
+
+    void LoadHeader(uint8_t widthMode) {
+        int* widthOut = &staged.LastGrstartsValue;
+        if (IsFile(fHeadName)) {
+            fReader->head = ReadingOrDamaged(DamagedFileText(fHeadName), [&] {
+                return LoadEGAHEAD(fHeadName, widthMode, fGraphSize, widthOut);
+            });
+        } else if (fDefinition) {
+            int64_t length = (int64_t(fDefinition->NumChunks) + 1) * fDefinition->grstarts;
+            if (auto stream = FromExecutable(fDefinition->exeGrHeadOff, length)) {
+                fReader->head = ReadingOrDamaged(DamagedFileText(fExeName), [&] {
+                    return LoadEGAHEAD(*stream, widthMode, fGraphSize, widthOut);
+                });
+                stream->Close();
+            }
+        }
+    }
+
+    void LoadLayout() {
+        if (fInfo) {
+            fReader->info = fInfo;
+            return;
+        }
+        std::string layoutName = InDir("GFXINFOE." + fExt);
+        fReader->info = ReadingOrDamaged(DamagedFileText(layoutName), [&] { return LoadGraphicsInfo(layoutName); });
+    }
+
+    void RequireDictionaryAndHeader() const {
+        if (!fReader->dict) throw Message(CannotOpenText(fDictName));
+        if (!fReader->head) throw Message(CannotOpenText(fHeadName));
+    }
+
+    // Runs fn, which decodes the chunk, naming the chunk when it turns out damaged.
+    template <class Fn>
+    auto ReadChunk(int chunk, Fn&& fn) -> decltype(fn()) {
+        return ReadingOrDamaged(DamagedChunkText(chunk, fGraphName), std::forward<Fn>(fn));
+    }
+
+    TBitmapPtr WithPalette(TBitmapPtr bitmap) const {
+        if (bitmap) bitmap->fColorTable = fPalette;
+        return bitmap;
+    }
+
+    void ReadFonts() {
+        TEGAGraphReader& reader = *fReader;
+        for (int i = 0; i < reader.FontCount; ++i)
+            staged.Fonts.push_back(
+                ReadChunk(reader.FontStart + i, [&] { return BitmapToFont(reader.GetFontBitmap(i)); }));
+    }
+
+    void ReadPictures() {
+        TEGAGraphReader& reader = *fReader;
+        for (int i = 0; i < reader.UnmaskCount; ++i)
+            staged.Pics.push_back(
+                WithPalette(ReadChunk(reader.UnmaskStart + i, [&] { return reader.GetUnMaskedBitmap(i); })));
+        for (int i = 0; i < reader.MaskedCount; ++i)
+            staged.PicMs.push_back(
+                WithPalette(ReadChunk(reader.MaskedStart + i, [&] { return reader.GetMaskedBitmap(i); })));
+    }
+
+    void ReadSprites() {
+        TEGAGraphReader& reader = *fReader;
+        for (int i = 0; i < reader.SpriteCount; ++i) {
+            auto sprite = std::make_shared<TSprite>();
+            sprite->bm = WithPalette(ReadChunk(reader.SpriteStart + i, [&] { return reader.GetSpriteBitmap(i); }));
+            if (size_t(i) < reader.SpriteInfo.size() && reader.SpriteInfo[i]) {
+                const TSpriteInfo& entry = *reader.SpriteInfo[i];
+                sprite->xoff = ToShort(entry.XOff);
+                sprite->yoff = ToShort(entry.YOff);
+                sprite->xl = ToShort(entry.ClipLeft);
+                sprite->yl = ToShort(entry.ClipTop);
+                sprite->xh = ToShort(entry.ClipRight);
+                sprite->yh = ToShort(entry.ClipBottom);
+                sprite->shifts = ToShort(entry.Shifts);
+            }
+            staged.Sprites.push_back(sprite);
+        }
+    }
+
+    TBitmapPtr ReadTileSet(uint8_t kind) {
+        TBitmapPtr tiles = ReadingOrDamaged(DamagedFileText(fGraphName), [&] { return fReader->GetTilesetBitmap(kind); });
+        if (tiles && (kind == TILE_16 || kind == TILE_16M) && tiles->fWidth != 16 * kTilesPerRow)
+            tiles->RearrangeTiles(16, 16, kTilesPerRow);
+        return WithPalette(tiles);
+    }
+
+    void ReadTileSets() {
+        staged.Tile8 = ReadTileSet(TILE_8);
+        staged.Tile8M = ReadTileSet(TILE_8M);
+        staged.Tile16 = ReadTileSet(TILE_16);
+        staged.Tile16M = ReadTileSet(TILE_16M);
+    }
+
+    // The tiles of a 16 x 16 set that the archive stores; null when the set is absent.
+    std::shared_ptr<TSet> StoredTiles(const TBitmapPtr& tiles, int count, int start) const {
+        if (!tiles) return nullptr;
+        const std::vector<int32_t>& offsets = fReader->head->Offsets;
+        auto used = std::make_shared<TSet>();
+        used->Init(count);
+        for (int t = 0; t < count; ++t) {
+            size_t chunk = size_t(start) + t;
+            if (chunk < offsets.size() && offsets[chunk] != -1) used->Add(t);
+        }
+        return used;
+    }
+
+    void MarkUsedTiles() {
+        const TGraphicsInfo& info = *fReader->info;
+        staged.UsedTile16 = StoredTiles(staged.Tile16, info.Tile16Count, info.Tile16Start);
+        staged.UsedTile16M = StoredTiles(staged.Tile16M, info.Tile16MCount, info.Tile16MStart);
+    }
+
+    void ReadExterns() {
+        const TGraphicsInfo& info = *fReader->info;
+        auto scratch = std::make_shared<TDynamicMemoryStream>();
+        for (int i = 0; i < info.ExternCount; ++i) {
+            int chunk = info.ExternStart + i;
+            auto entry = std::make_shared<TExtern>();
+            scratch->Clear();
+            ReadChunk(chunk, [&] { fReader->ReadNormalChunk(*scratch, chunk); });
+            entry->data = scratch->ToBytes();
+            NameExtern(*entry, i, *scratch);
+            staged.Externs.push_back(entry);
+        }
+        scratch->Close();
+    }
+
+    void NameExtern(TExtern& entry, int i, TStream& decoded) const {
+        if (fDefinition && size_t(i) < fDefinition->Externs.size() && fDefinition->Externs[i]) {
+            entry.kind = fDefinition->Externs[i]->kind;
+            entry.defname = fDefinition->Externs[i]->defname;
+            return;
+        }
+        decoded.Seek(0);
+        entry.kind = IsTextStream(decoded) ? EXTERN_TEXT : EXTERN_MISC;
+        entry.defname = std::to_string(i);
+    }
+
+    std::string fDir, fExt;
+    TGraphicsInfoPtr fInfo;
+    std::shared_ptr<TDrovakGraphicsInfo> fDefinition;
+    TPalettePtr fPalette;
+    std::string fDictName, fHeadName, fGraphName, fExeName;
+    std::shared_ptr<TEGAGraphReader> fReader;
+    int64_t fGraphSize = 0;
+};
+
+}  // namespace
+
+void TGrabbedGraphics::ImportGraphics(const std::string& dir, const std::string& ext,
+                                      std::shared_ptr<TGraphicsInfo> info) {
+    TArchiveImport import(*this, dir, ext, std::move(info));
+    import.Run();
+    TakeContent(import.staged);
+}
+
+}  // namespace tavok

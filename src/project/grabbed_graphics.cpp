@@ -1,0 +1,55 @@
+#include "project/grabbed_graphics.h"
+
+#include <utility>
+
+#include "archive/huffman.h"
+#include "core/palettes.h"
+#include "project/extern.h"
+#include "project/font.h"
+#include "project/sprite.h"
+
+namespace tavok {
+
+TGrabbedGraphics::TGrabbedGraphics()
+    : DefaultPalette(MakeMaskedPalette(*DefaultEGAPalette(), 0xFFFFFF, 1)) {}
+
+TGrabbedGraphics::~TGrabbedGraphics() = default;
+
+void TGrabbedGraphics::TakeContent(TGrabbedGraphics& staged) {
+    std::swap(Fonts, staged.Fonts);
+    std::swap(Pics, staged.Pics);
+    std::swap(PicMs, staged.PicMs);
+    std::swap(Sprites, staged.Sprites);
+    std::swap(Tile8, staged.Tile8);
+    std::swap(Tile8M, staged.Tile8M);
+    std::swap(Tile16, staged.Tile16);
+    std::swap(Tile16M, staged.Tile16M);
+    std::swap(Externs, staged.Externs);
+    std::swap(hufftree, staged.hufftree);
+    std::swap(UsedTile16, staged.UsedTile16);
+    std::swap(UsedTile16M, staged.UsedTile16M);
+    std::swap(lastext, staged.lastext);
+    std::swap(LastGrstartsValue, staged.LastGrstartsValue);
+}
+
+namespace {
+
+int TileChunks(const TBitmapPtr& tiles, int side) {
+    return tiles ? (tiles->fWidth / side) * (tiles->fHeight / side) : 0;
+}
+
+// A table of entries is stored as its entries plus one table chunk.
+int WithTable(size_t count) {
+    return count > 0 ? static_cast<int>(count) + 1 : 0;
+}
+
+}  // namespace
+
+int TGrabbedGraphics::CountChunks() {
+    numchunks = static_cast<int>(Fonts.size()) + WithTable(Pics.size()) + WithTable(PicMs.size()) +
+                WithTable(Sprites.size()) + (Tile8 ? 1 : 0) + (Tile8M ? 1 : 0) +
+                TileChunks(Tile16, 16) + TileChunks(Tile16M, 16) + static_cast<int>(Externs.size());
+    return 0;
+}
+
+}  // namespace tavok
