@@ -1,0 +1,117 @@
+#include "archive/egahead.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "archive/huffman_io.h"
+#include "core/log.h"
+#include "platform/notices.h"
+
+namespace tavok {
+
+const char* const kIllegalEGAHEADSize = "ERROR: EGAHEAD has illegal file size!";
+
+namespace {
+
+constexpr int32_t kMissing3ByteEntry = 0xFFFFFF;
+
+int64_t TableSize(TStream& stream) {
+    int64_t pos = stream.Pos(), size = stream.Size();
+    return std::max<int64_t>(pos >= 0 ? size - pos : size, 0);
+}
+
+int32_t Read4ByteEntry(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+int32_t Read3ByteEntry(const uint8_t* p) {
+    int32_t value = int32_t(p[0] | p[1] << 8 | p[2] << 16);
+    return value == kMissing3ByteEntry ? -1 : value;
+}
+
+// A table that could hold either width is taken as 4-byte entries unless its 4-byte values
+// ever decrease (entries of -1 aside).
+int DetectedEntrySize(const std::vector<uint8_t>& table) {
+    if (table.size() % 3 == 0 && table.size() % 4 != 0) return 3;
+    if (table.size() % 4 == 0 && table.size() % 3 != 0) return 4;
+    if (table.size() % 12 != 0) return 0;
+    if (table.empty()) throw TStreamReadException();
+    int64_t reference = Read4ByteEntry(table.data());
+    for (size_t at = 4; at < table.size(); at += 4) {
+        int32_t value = Read4ByteEntry(table.data() + at);
+        if (value == -1) continue;
+        if (value - reference < 0) return 3;
+        reference = value;
+    }
+    return 4;
+}
+
+std::vector<int32_t> ParseEntries(const std::vector<uint8_t>& table, int entrySize) {
+    std::vector<int32_t> offsets(table.size() / size_t(entrySize));
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const uint8_t* p = table.data() + i * size_t(entrySize);
+        offsets[i] = entrySize == 4 ? Read4ByteEntry(p) : Read3ByteEntry(p);
+    }
+    return offsets;
+}
+
+// A table that ends more than 4 bytes before the chunk file's end lacks its end entry.
+void AddMissingEndEntry(TEGAHEAD& head, int64_t graphSize) {
+    if (graphSize <= 0 || graphSize > std::numeric_limits<int32_t>::max() || head.Offsets.empty()) return;
+    int64_t last = head.Offsets.back();
+    if (last >= graphSize - 4) return;
+    LogLine("Increasing EGAHEAD entry count from " + std::to_string(head.EntryCount) + " to " +
+            std::to_string(head.EntryCount + 1) + " because final offset was " + std::to_string(graphSize - last) +
+            " bytes before end of graphics file.");
+    head.Offsets.push_back(int32_t(graphSize));
+    head.EntryCount = int(head.Offsets.size());
+}
+
+}  // namespace
+
+void TEGAHEAD::ComputeSizes() {
+    EntryCount = int(Offsets.size());
+    Sizes.assign(Offsets.size(), 0);
+    int64_t previous = -1;
+    for (size_t i = 0; i < Offsets.size(); ++i) {
+        if (Offsets[i] < 0) continue;
+        if (previous >= 0) Sizes[size_t(previous)] = Offsets[i] - Offsets[size_t(previous)];
+        previous = int64_t(i);
+    }
+}
+
+void TEGAHEAD::SaveToFile(const TUrl& target) const {
+    TStreamPtr output = OpenWriteTarget(target);
+    if (entrysize == 3 || entrysize == 4) {
+        std::vector<uint8_t> bytes;
+        bytes.reserve(Offsets.size() * size_t(entrysize));
+        for (int32_t offset : Offsets)
+            for (int k = 0; k < entrysize; ++k) bytes.push_back(uint8_t(uint32_t(offset) >> (8 * k)));
+        output->WriteBytes(bytes.data(), int64_t(bytes.size()));
+    }
+    CloseWriteTarget(*output);
+}
+
+TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int* widthOut) {
+    TStreamPtr input = ReadStream(source);
+    if (!input) return nullptr;
+    std::vector<uint8_t> table(size_t(TableSize(*input)));
+    input->ReadBytes(table.data(), int64_t(table.size()));
+    int entrySize = mode == EGAHEAD_DETECT ? DetectedEntrySize(table) : mode == EGAHEAD_4BYTE ? 4 : 3;
+    if (entrySize == 0) {
+        Notices::Notify(kIllegalEGAHEADSize, true);
+        input->Close();
+        return nullptr;
+    }
+    auto head = std::make_shared<TEGAHEAD>();
+    head->Offsets = ParseEntries(table, entrySize);
+    head->EntryCount = int(head->Offsets.size());
+    head->entrysize = entrySize;
+    if (widthOut) *widthOut = entrySize;
+    AddMissingEndEntry(*head, graphSize);
+    head->ComputeSizes();
+    input->Close();
+    return head;
+}
+
+}  // namespace tavok
