@@ -1,0 +1,338 @@
+// The bitmap folder: one numbered bitmap per font, picture, masked picture and sprite, one
+// bitmap per tile set, one file per extern and the sprite definition file.
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "core/memory_stream.h"
+#include "core/string_util.h"
+#include "imagefiles/bitmap_loader.h"
+#include "imagefiles/bmp_file.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/message.h"
+#include "project/conversions.h"
+#include "project/drovak_graphics_info.h"
+#include "project/extern.h"
+#include "project/file_transaction.h"
+#include "project/font.h"
+#include "project/grabbed_graphics.h"
+#include "project/parser.h"
+#include "project/sprite.h"
+#include "project/sprite_text_file.h"
+
+namespace tavok {
+
+namespace {
+
+const char* const kImageExtensions[] = {".bmp", ".png", ".gif"};
+
+std::string NumberedName(const std::string& ext, const std::string& kind, int index) {
+    return ext + "_" + kind + "_" + PadInt(index, 4, true);
+}
+
+std::string SpriteTextName(const std::string& ext) { return ext + "_sprites.txt"; }
+
+struct TTileSetName {
+    const char* suffix;  // file name after the extension
+    const char* label;   // the set's name in messages
+    int side;
+};
+
+const TTileSetName kTile8 = {"_tile8", "TILE8", 8};
+const TTileSetName kTile8M = {"_tile8m", "TILE8M", 8};
+const TTileSetName kTile16 = {"_tile16", "TILE16", 16};
+const TTileSetName kTile16M = {"_tile16m", "TILE16M", 16};
+
+// Tiles per row of a 16 x 16 set in the folder, when its count allows.
+constexpr int kTile16PerRow = 18;
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// ---- Export ----
+
+// One file of the folder, made complete in memory before anything is written.
+struct TFolderFile {
+    std::string name;
+    TBytes bytes;
+};
+
+TBytes BMPBytes(const TBitmapPtr& bitmap, int bits, bool widen) {
+    TDynamicMemoryStream stream;
+    SaveBMP(bitmap, TUrl(stream), bits, widen);
+    return stream.ToBytes();
+}
+
+class TFolderWriter {
+public:
+    TFolderWriter(std::string dir, std::string ext) : fDir(std::move(dir)), fExt(std::move(ext)) {}
+
+    void AddBitmap(const std::string& base, const TBitmapPtr& bitmap, int bits, bool widen) {
+        if (bitmap) fFiles.push_back({base + ".bmp", BMPBytes(bitmap, bits, widen)});
+    }
+    void AddFile(const std::string& name, TBytes bytes) { fFiles.push_back({name, std::move(bytes)}); }
+    void AddSpriteText(const std::vector<TSpritePtr>& sprites);
+    void AddTileSet(const TTileSetName& name, const TBitmapPtr& tiles, int bits, bool widen) {
+        AddBitmap(fExt + name.suffix, tiles, bits, widen);
+    }
+    void AddExtern(const TExtern& entry);
+    // Writes the files in the order they were added; throws at the first that fails.
+    void WriteAll() const;
+
+private:
+    void WriteFile(const TFolderFile& file) const;
+
+    std::string fDir, fExt;
+    std::vector<TFolderFile> fFiles;
+};
+
+void TFolderWriter::AddSpriteText(const std::vector<TSpritePtr>& sprites) {
+    TDynamicMemoryStream stream;
+    WriteSpriteText(stream, sprites);
+    AddFile(SpriteTextName(fExt), stream.ToBytes());
+}
+
+void TFolderWriter::AddExtern(const TExtern& entry) {
+    std::string name = entry.GetFileName(fExt);
+    if (entry.kind == EXTERN_TERMINATOR) {
+        auto terminator = std::make_shared<TExtern>(entry);
+        AddBitmap(StripExt(name), TerminatorToBitmap(terminator), 1, false);
+    } else {
+        AddFile(name, entry.data);
+    }
+}
+
+void TFolderWriter::WriteFile(const TFolderFile& file) const {
+    std::string path = JoinPath(fDir, file.name);
+    auto stream = GetFileType(path) == FILETYPE_DIR ? nullptr : TFileStream::OpenWrite(path);
+    if (!stream) throw Message("cannot open " + path);
+    int64_t written = stream->Write(file.bytes.data(), static_cast<int64_t>(file.bytes.size()));
+    stream->Close();
+    if (written != static_cast<int64_t>(file.bytes.size()) || stream->Failed()) {
+        throw Message(TFileTransaction::WriteErrorText(path));
+    }
+}
+
+void TFolderWriter::WriteAll() const {
+    for (const TFolderFile& file : fFiles) WriteFile(file);
+}
+
+// Two externs of the same kind and name (or names that differ only in case, the same file on
+// the file systems of most game installs) would overwrite each other.
+void CheckExternFileNames(const std::vector<TExternPtr>& externs, const std::string& ext) {
+    std::map<std::string, std::string> seen;
+    for (const TExternPtr& entry : externs) {
+        std::string name = entry->GetFileName(ext);
+        auto [it, added] = seen.emplace(LowerCase(name), name);
+        if (!added) throw Message("Two externs would be written to the same file: " + it->second + " and " + name);
+    }
+}
+
+// Puts a tile set into its folder shape: 8 x 8 sets in one column, 16 x 16 sets in rows of 18.
+void ArrangeForFolder(const TBitmapPtr& tiles, int side) {
+    if (!tiles) return;
+    int perRow = side == 8 ? 1 : kTile16PerRow;
+    if (tiles->fWidth != side * perRow) tiles->RearrangeTiles(side, side, perRow);
+}
+
+// ---- Import ----
+
+[[noreturn]] void ThrowCannotLoad(const std::string& label, const std::string& base) {
+    throw Message("Cannot load " + label + " from \"" + base + "\"!");
+}
+
+void CheckWidth(const std::string& label, int index, const TBitmapPtr& bitmap) {
+    if (bitmap->fWidth % 8 != 0) {
+        throw Message("Bad bitmap width for " + label + " " + std::to_string(index) + ": " +
+                      std::to_string(bitmap->fWidth) + " pixels");
+    }
+}
+
+}  // namespace
+
+void TGrabbedGraphics::LoadDefaultPalette(const TUrl& url) {
+    TBitmapPtr bitmap = LoadBitmapFile(url);
+    if (bitmap && bitmap->fColorTable && !bitmap->fColorTable->empty()) {
+        DefaultPalette = std::make_shared<TPalette>(*bitmap->fColorTable);
+    }
+}
+
+TBitmapPtr TGrabbedGraphics::GetBitmap(const std::string& basePath) {
+    for (const char* extension : kImageExtensions) {
+        std::string path = FindFileCaseInsensitive(basePath + extension);
+        if (GetFileType(path) != FILETYPE_FILE) continue;
+        if (TBitmapPtr bitmap = LoadBitmapFile(path)) return bitmap;
+        if (TBitmapPtr bitmap = PixmapToBitmap(LoadPixmap(path), *DefaultPalette)) return bitmap;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Reads a bitmap folder into new entries; the document takes them only when all are read.
+class TFolderReader {
+public:
+    TFolderReader(TGrabbedGraphics& document, std::string dir, std::string ext)
+        : fDocument(document), fDir(std::move(dir)), fExt(std::move(ext)) {}
+
+    std::vector<TFontPtr> ReadFonts(int count);
+    std::vector<TBitmapPtr> ReadPictures(int count, const std::string& kind, const std::string& label);
+    std::vector<TSpritePtr> ReadSprites(int count);
+    void ReadSpriteValues(const std::vector<TSpritePtr>& sprites);
+    TBitmapPtr ReadTileSet(const TTileSetName& name, int count);
+    std::vector<std::vector<uint8_t>> ReadExternData(const std::vector<TExternPtr>& externs);
+
+private:
+    std::string Base(const std::string& kind, int index) const { return JoinPath(fDir, NumberedName(fExt, kind, index)); }
+    std::vector<uint8_t> ReadExtern(const TExtern& entry);
+
+    TGrabbedGraphics& fDocument;
+    std::string fDir, fExt;
+};
+
+std::vector<TFontPtr> TFolderReader::ReadFonts(int count) {
+    std::vector<TFontPtr> fonts;
+    for (int i = 0; i < count; ++i) {
+        std::string base = Base("fon", i);
+        TFontPtr font = BitmapToFont(fDocument.GetBitmap(base));
+        if (!font) ThrowCannotLoad("FONT", base);
+        fonts.push_back(font);
+    }
+    return fonts;
+}
+
+std::vector<TBitmapPtr> TFolderReader::ReadPictures(int count, const std::string& kind, const std::string& label) {
+    std::vector<TBitmapPtr> pictures;
+    for (int i = 0; i < count; ++i) {
+        std::string base = Base(kind, i);
+        TBitmapPtr bitmap = fDocument.GetBitmap(base);
+        if (!bitmap) ThrowCannotLoad(label, base);
+        CheckWidth(label, i, bitmap);
+        pictures.push_back(bitmap);
+    }
+    return pictures;
+}
+
+// The width is checked on the file and again on the sprite cut from it: a layout of image and
+// hitbox 24 pixels wide would give a sprite 12 pixels wide, which no sprite chunk can hold.
+std::vector<TSpritePtr> TFolderReader::ReadSprites(int count) {
+    std::vector<TSpritePtr> sprites;
+    for (int i = 0; i < count; ++i) {
+        std::string base = Base("sprite", i);
+        TBitmapPtr bitmap = fDocument.GetBitmap(base);
+        if (!bitmap) ThrowCannotLoad("SPRITE", base);
+        CheckWidth("SPRITE", i, bitmap);
+        auto sprite = std::make_shared<TSprite>();
+        sprite->bm = SpriteLayoutToMasked(bitmap);
+        CheckWidth("SPRITE", i, sprite->bm);
+        sprites.push_back(sprite);
+    }
+    return sprites;
+}
+
+void TFolderReader::ReadSpriteValues(const std::vector<TSpritePtr>& sprites) {
+    std::string path = JoinPath(fDir, SpriteTextName(fExt));
+    TParserPtr parser = TParser::Open(FindFileCaseInsensitive(path));
+    if (!parser) throw Message("cannot open sprite definition file:\n" + path);
+    ReadSpriteText(*parser, sprites);
+    parser->Close();
+}
+
+TBitmapPtr TFolderReader::ReadTileSet(const TTileSetName& name, int count) {
+    if (count == 0) return nullptr;
+    TBitmapPtr tiles = fDocument.GetBitmap(JoinPath(fDir, fExt + name.suffix));
+    std::string label = name.label;
+    if (!tiles) throw Message("Cannot load " + label + " bitmap!");
+    if (tiles->fWidth % name.side != 0 || tiles->fHeight % name.side != 0) {
+        throw Message("Bad bitmap size for " + label + ": " + std::to_string(tiles->fWidth) + "x" +
+                      std::to_string(tiles->fHeight) + " pixels");
+    }
+    int64_t found = int64_t(tiles->fWidth / name.side) * (tiles->fHeight / name.side);
+    if (found != count) {
+        throw Message("Bad tile count for " + label + ": expected " + std::to_string(count) + ", found " +
+                      std::to_string(found));
+    }
+    return tiles;
+}
+
+std::vector<uint8_t> TFolderReader::ReadExtern(const TExtern& entry) {
+    std::string name = entry.GetFileName(fExt);
+    if (entry.kind == EXTERN_TERMINATOR) {
+        TBitmapPtr bitmap = fDocument.GetBitmap(JoinPath(fDir, StripExt(name)));
+        if (!bitmap) throw Message("Cannot load terminator bitmap " + name);
+        return BitmapToTerminator(bitmap)->data;
+    }
+    auto bytes = ReadWholeFile(FindFileCaseInsensitive(JoinPath(fDir, name)));
+    if (!bytes) throw Message("Cannot read EXTERN file " + name);
+    return *bytes;
+}
+
+std::vector<std::vector<uint8_t>> TFolderReader::ReadExternData(const std::vector<TExternPtr>& externs) {
+    std::vector<std::vector<uint8_t>> data;
+    for (const TExternPtr& entry : externs) data.push_back(ReadExtern(*entry));
+    return data;
+}
+
+}  // namespace
+
+void TGrabbedGraphics::GrabFromFolder(const std::string& dir, const std::string& ext,
+                                      std::shared_ptr<TGraphicsInfo> info) {
+    const TGraphicsInfo layout = info ? *info : TGraphicsInfo();
+    TFolderReader reader(*this, dir, ext);
+    std::vector<TFontPtr> fonts = reader.ReadFonts(layout.FontCount);
+    std::vector<TBitmapPtr> pics = reader.ReadPictures(layout.PicCount, "pic", "PIC");
+    std::vector<TBitmapPtr> picMs = reader.ReadPictures(layout.PicMCount, "picm", "PICM");
+    std::vector<TSpritePtr> sprites = reader.ReadSprites(layout.SpriteCount);
+    reader.ReadSpriteValues(sprites);
+    TBitmapPtr tile8 = reader.ReadTileSet(kTile8, layout.Tile8Count);
+    TBitmapPtr tile8M = reader.ReadTileSet(kTile8M, layout.Tile8MCount);
+    TBitmapPtr tile16 = reader.ReadTileSet(kTile16, layout.Tile16Count);
+    TBitmapPtr tile16M = reader.ReadTileSet(kTile16M, layout.Tile16MCount);
+    std::vector<std::vector<uint8_t>> externData = reader.ReadExternData(Externs);
+
+    // Everything is read: only now does the document change.
+    Fonts = std::move(fonts);
+    Pics = std::move(pics);
+    PicMs = std::move(picMs);
+    Sprites = std::move(sprites);
+    Tile8 = tile8;
+    Tile8M = tile8M;
+    Tile16 = tile16;
+    Tile16M = tile16M;
+    for (size_t i = 0; i < Externs.size(); ++i) Externs[i]->data = std::move(externData[i]);
+    lastext = ext;
+    if (auto drovak = std::dynamic_pointer_cast<TDrovakGraphicsInfo>(info)) LastGrstartsValue = drovak->grstarts;
+}
+
+void TGrabbedGraphics::DrovakExport(const std::string& dir, const std::string& ext) {
+    if (GetFileType(dir) != FILETYPE_DIR) throw Message("Output directory \"" + dir + "\" does not exist!");
+    CheckExternFileNames(Externs, ext);
+
+    TFolderWriter writer(dir, ext);
+    writer.AddSpriteText(Sprites);
+    for (size_t i = 0; i < Fonts.size(); ++i) {
+        if (Fonts[i]) writer.AddBitmap(NumberedName(ext, "fon", int(i)), Fonts[i]->ToBitmap(DefaultPalette), 4, false);
+    }
+    for (size_t i = 0; i < Pics.size(); ++i) writer.AddBitmap(NumberedName(ext, "pic", int(i)), Pics[i], 4, false);
+    for (size_t i = 0; i < PicMs.size(); ++i) writer.AddBitmap(NumberedName(ext, "picm", int(i)), PicMs[i], 8, true);
+    for (size_t i = 0; i < Sprites.size(); ++i) {
+        if (Sprites[i]) writer.AddBitmap(NumberedName(ext, "sprite", int(i)), Sprites[i]->GetDrovakBitmap(), 8, true);
+    }
+    ArrangeForFolder(Tile8, 8);
+    ArrangeForFolder(Tile8M, 8);
+    ArrangeForFolder(Tile16, 16);
+    ArrangeForFolder(Tile16M, 16);
+    writer.AddTileSet(kTile8, Tile8, 4, false);
+    writer.AddTileSet(kTile8M, Tile8M, 8, true);
+    writer.AddTileSet(kTile16, Tile16, 4, false);
+    writer.AddTileSet(kTile16M, Tile16M, 8, true);
+    for (const TExternPtr& entry : Externs) writer.AddExtern(*entry);
+
+    writer.WriteAll();
+    lastext = ext;
+}
+
+}  // namespace tavok

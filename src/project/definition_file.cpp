@@ -1,0 +1,348 @@
+// The Drovak definition file: reading it into a layout record, importing a bitmap folder with
+// it, and writing one for the document.
+#include <cctype>
+#include <functional>
+#include <vector>
+
+#include "core/log.h"
+#include "core/memory_stream.h"
+#include "platform/date_time.h"
+#include "platform/message.h"
+#include "project/drovak_graphics_info.h"
+#include "project/file_transaction.h"
+#include "project/grabbed_graphics.h"
+#include "project/parser.h"
+
+namespace tavok {
+
+namespace {
+
+enum TReaderState { STATE_START, STATE_HEADER, STATE_CHUNKS };
+
+class TDefinitionReader;
+
+struct TStatement {
+    const char* keyword;
+    TReaderState state;        // the only state the statement may stand in
+    const char* stateMessage;  // thrown when it stands elsewhere
+    std::function<void(TDefinitionReader&)> read;
+};
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Reads the statements of one definition file into a record.
+class TDefinitionReader {
+public:
+    explicit TDefinitionReader(TParser& parser) : fParser(parser) {}
+
+    TDrovakGraphicsInfoPtr Read();
+
+    TParser& Parser() { return fParser; }
+    TDrovakGraphicsInfo& Info() { return *fInfo; }
+    void BeginHeader();
+    void BeginChunkList();
+    template <typename TCount>
+    void ReadCountStart(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start);
+    void ReadTable(uint16_t TGraphicsInfo::*table) { (*fInfo).*table = static_cast<uint16_t>(fParser.ParseNumber()); }
+    void ReadExtern(uint8_t kind);
+
+private:
+    void ReadStatement();
+    void Finish();
+
+    TParser& fParser;
+    TReaderState fState = STATE_START;
+    TDrovakGraphicsInfoPtr fInfo;
+    std::vector<TExternPtr> fExterns;
+};
+
+void Refuse(bool refused, const char* message) {
+    if (refused) throw Message(message);
+}
+
+template <typename TCount>
+void TDefinitionReader::ReadCountStart(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start) {
+    (*fInfo).*count = static_cast<TCount>(fParser.ParseNumber());
+    (*fInfo).*start = static_cast<uint16_t>(fParser.ParseNumber());
+}
+
+void ReadPics(TDefinitionReader& r) {
+    r.ReadCountStart(&TGraphicsInfo::PicCount, &TGraphicsInfo::PicStart);
+    r.ReadTable(&TGraphicsInfo::PicInfo);
+}
+
+void ReadPicMs(TDefinitionReader& r) {
+    r.ReadCountStart(&TGraphicsInfo::PicMCount, &TGraphicsInfo::PicMStart);
+    r.ReadTable(&TGraphicsInfo::PicMInfo);
+}
+
+void ReadSprites(TDefinitionReader& r) {
+    r.ReadCountStart(&TGraphicsInfo::SpriteCount, &TGraphicsInfo::SpriteStart);
+    r.ReadTable(&TGraphicsInfo::SpriteInfo);
+}
+
+void ReadExeInfo(TDefinitionReader& r) {
+    TDrovakGraphicsInfo& info = r.Info();
+    info.exefile = r.Parser().ParseFilename();
+    info.exeImageSize = r.Parser().ParseNumber();
+    info.exeGrHeadOff = r.Parser().ParseNumber();
+    info.exeGrDictOff = r.Parser().ParseNumber();
+    info.exeHeaderSize = r.Parser().ParseNumber();
+}
+
+void ReadGrStarts(TDefinitionReader& r) {
+    r.Info().grstarts = r.Parser().ParseNumber();
+    Refuse(r.Info().grstarts != 3 && r.Info().grstarts != 4, "GRSTARTS must be either 3 or 4");
+}
+
+// A statement whose count must be 0: the layout has chunks of a kind the editor cannot hold.
+template <typename TCount>
+std::function<void(TDefinitionReader&)> ReadUnsupported(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start,
+                                                        const char* message) {
+    return [=](TDefinitionReader& r) {
+        r.ReadCountStart(count, start);
+        Refuse(r.Info().*count != 0, message);
+    };
+}
+
+std::function<void(TDefinitionReader&)> ReadCounts(uint16_t TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start) {
+    return [=](TDefinitionReader& r) { r.ReadCountStart(count, start); };
+}
+
+std::function<void(TDefinitionReader&)> ReadExternOf(uint8_t kind) {
+    return [=](TDefinitionReader& r) { r.ReadExtern(kind); };
+}
+
+const std::vector<TStatement>& Statements() {
+    using G = TGraphicsInfo;
+    static const std::vector<TStatement> table = {
+        {"GALAXY", STATE_START, "bad GALAXY token", [](TDefinitionReader& r) { r.BeginHeader(); }},
+        {"GRAPHICSFORMAT", STATE_HEADER, "bad GRAPHICSFORMAT token",
+         [](TDefinitionReader& r) { r.Info().grtype = r.Parser().ParseIdent(false); }},
+        {"EGAGRAPH", STATE_HEADER, "bad EGAGRAPH token",
+         [](TDefinitionReader& r) { r.Info().grfile = r.Parser().ParseFilename(); }},
+        {"GAMEEXT", STATE_HEADER, "bad GAMEEXT token",
+         [](TDefinitionReader& r) { r.Info().ext = r.Parser().ParseIdent(true); }},
+        {"GRSTARTS", STATE_HEADER, "bad GRSTART token", ReadGrStarts},
+        {"CKPATCHVER", STATE_HEADER, "bad CKPATCHVER token",
+         [](TDefinitionReader& r) { r.Info().ckpatchver = r.Parser().ParseFilename(); }},
+        {"EXEINFO", STATE_HEADER, "bad EXEINFO token", ReadExeInfo},
+        {"CHUNKS", STATE_HEADER, "bad CHUNKS token", [](TDefinitionReader& r) { r.BeginChunkList(); }},
+        {"FONT", STATE_CHUNKS, "bad FONT token",
+         [](TDefinitionReader& r) { r.ReadCountStart(&G::FontCount, &G::FontStart); }},
+        {"FONTM", STATE_CHUNKS, "bad FONTM token",
+         ReadUnsupported(&G::FontMCount, &G::FontMStart, "FONTM chunks are not supported by Tavok!")},
+        {"PICS", STATE_CHUNKS, "bad PICS token", ReadPics},
+        {"PICM", STATE_CHUNKS, "bad PICM token", ReadPicMs},
+        {"SPRITES", STATE_CHUNKS, "bad SPRITES token", ReadSprites},
+        {"TILE8", STATE_CHUNKS, "bad TILE8 token", ReadCounts(&G::Tile8Count, &G::Tile8Start)},
+        {"TILE8M", STATE_CHUNKS, "bad TILE8M token", ReadCounts(&G::Tile8MCount, &G::Tile8MStart)},
+        {"TILE16", STATE_CHUNKS, "bad TILE16 token", ReadCounts(&G::Tile16Count, &G::Tile16Start)},
+        {"TILE16M", STATE_CHUNKS, "bad TILE16M token", ReadCounts(&G::Tile16MCount, &G::Tile16MStart)},
+        {"TILE32", STATE_CHUNKS, "bad TILE32 token",
+         ReadUnsupported(&G::Tile32Count, &G::Tile32Start, "TILE32 chunks are not supported by Tavok!")},
+        {"TILE32M", STATE_CHUNKS, "bad TILE32M token",
+         ReadUnsupported(&G::Tile32MCount, &G::Tile32MStart, "TILE32M chunks are not supported by Tavok!")},
+        {"MISC", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_MISC)},
+        {"TERMINATOR", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_TERMINATOR)},
+        {"B800TEXT", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_B800TEXT)},
+        {"TEXT", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_TEXT)},
+        {"DEMO", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_DEMO)},
+    };
+    return table;
+}
+
+const TStatement* FindStatement(const std::string& keyword) {
+    for (const TStatement& statement : Statements()) {
+        if (keyword == statement.keyword) return &statement;
+    }
+    return nullptr;
+}
+
+void TDefinitionReader::BeginHeader() {
+    fInfo = std::make_shared<TDrovakGraphicsInfo>();
+    fState = STATE_HEADER;
+}
+
+void TDefinitionReader::BeginChunkList() {
+    fInfo->NumChunks = fParser.ParseNumber();
+    fState = STATE_CHUNKS;
+}
+
+void TDefinitionReader::ReadExtern(uint8_t kind) {
+    int chunk = fParser.ParseNumber();
+    auto entry = std::make_shared<TExtern>();
+    entry->kind = kind;
+    entry->defname = fParser.ParseIdent(true);
+    if (fExterns.empty()) {
+        fInfo->ExternStart = static_cast<uint16_t>(chunk);
+    } else if (chunk < fInfo->ExternStart) {
+        throw Message("EXTERN order messed up!");
+    }
+    fExterns.push_back(entry);
+    fInfo->ExternCount = static_cast<uint16_t>(fExterns.size());
+}
+
+void TDefinitionReader::ReadStatement() {
+    int kind;
+    std::string text = fParser.ParseToken(kind, false);
+    if (kind != TParser::TOKEN_IDENT) {
+        throw Message("Error in definition file: expected identifier but encountered \"" + text + "\"");
+    }
+    const TStatement* statement = FindStatement(UpperCase(text));
+    if (!statement) throw Message("Error in definition file: unhandled identifier \"" + text + "\"");
+    if (fState != statement->state) throw Message(statement->stateMessage);
+    statement->read(*this);
+}
+
+// The extern count is checked on the lines read, not on the 16-bit ExternCount, so a count that
+// wrapped cannot slip past the chunk total.
+void TDefinitionReader::Finish() {
+    if (fExterns.empty()) {
+        fInfo->ExternStart = static_cast<uint16_t>(fInfo->NumChunks);
+    } else {
+        int64_t end = int64_t(fInfo->ExternStart) + int64_t(fExterns.size());
+        Refuse(end > fInfo->NumChunks || fExterns.size() > UINT16_MAX, "too many EXTERN chunks!");
+        fInfo->Externs = fExterns;
+    }
+    if (fInfo->grfile.empty() && !fInfo->grtype.empty()) fInfo->grfile = fInfo->grtype + "GRAPH." + fInfo->ext;
+}
+
+TDrovakGraphicsInfoPtr TDefinitionReader::Read() {
+    while (!fParser.Done()) ReadStatement();
+    if (fInfo) Finish();
+    return fInfo;
+}
+
+// What the definition reader reads as one name (GAMEEXT, extern lines) or one file name.
+bool ReadsBackAs(const std::string& text, const std::function<std::string(TParser&)>& read) {
+    auto bytes = std::make_shared<TBytes>(text.begin(), text.end());
+    auto stream = CreateReadOnlyMemoryStream(bytes);
+    auto parser = TParser::Open(*stream);
+    try {
+        return parser && read(*parser) == text && parser->Done();
+    } catch (const Message&) {
+        return false;
+    }
+}
+
+bool IsDefinitionName(const std::string& text) {
+    return ReadsBackAs(text, [](TParser& p) { return p.ParseIdent(true); });
+}
+
+bool IsDefinitionFilename(const std::string& text) {
+    return ReadsBackAs(text, [](TParser& p) { return p.ParseFilename(); });
+}
+
+std::string NotReadableText(const std::string& what, const std::string& value) {
+    return "Cannot write the definition file: the " + what + " \"" + value + "\" would not read back as one name";
+}
+
+std::string CountStartLine(const std::string& keyword, int count, int start) {
+    return "\t\t" + keyword + "\t" + std::to_string(count) + " " + std::to_string(start);
+}
+
+std::string TableLine(const std::string& keyword, int count, int start, int table) {
+    return CountStartLine(keyword, count, start) + " " + std::to_string(table);
+}
+
+void WriteDefinitionText(const TUrl& url, const std::string& text) {
+    if (url.Stream() || url.Object()) {
+        TStreamPtr stream = WriteStream(url);
+        if (!stream) throw Message("cannot open " + url.Path());
+        stream->WriteString(text);
+        stream->Close();
+        return;
+    }
+    // A file is replaced only once it is complete, so a failed write keeps the old one.
+    const std::string& path = url.Path();
+    TFileTransaction transaction;
+    TStream* stream;
+    try {
+        stream = &transaction.Create(path);
+    } catch (const Message&) {
+        throw Message("cannot open " + path);
+    }
+    try {
+        stream->WriteString(text);
+    } catch (const TStreamWriteException&) {
+        throw Message(TFileTransaction::WriteErrorText(path));
+    }
+    transaction.Commit();
+}
+
+}  // namespace
+
+std::shared_ptr<TDrovakGraphicsInfo> TGrabbedGraphics::ParseDrovakDefinition(const std::string& path) {
+    TParserPtr parser = TParser::Open(path);
+    if (!parser) return nullptr;
+    return TDefinitionReader(*parser).Read();
+}
+
+void TGrabbedGraphics::DrovakImport(const std::string& definitionPath, const std::string& folder) {
+    TDrovakGraphicsInfoPtr info = ParseDrovakDefinition(definitionPath);
+    if (!info) return;
+    std::vector<TExternPtr> oldExterns = Externs;
+    Externs = info->Externs;
+    try {
+        GrabFromFolder(folder, info->ext, info);
+    } catch (...) {
+        Externs = oldExterns;
+        throw;
+    }
+}
+
+void TGrabbedGraphics::WriteDrovakDefinition(const TUrl& url, const std::string& ext,
+                                             std::shared_ptr<TGraphicsInfo> info) {
+    if (LastGrstartsValue != 3 && LastGrstartsValue != 4) LastGrstartsValue = 3;
+    if (!info) info = GetGraphicsInfo();
+    auto drovak = std::dynamic_pointer_cast<TDrovakGraphicsInfo>(info);
+    std::string ckpatchver = drovak ? drovak->ckpatchver : "";
+
+    if (!IsDefinitionName(ext)) throw Message(NotReadableText("game extension", ext));
+    for (const TExternPtr& entry : Externs) {
+        if (!IsDefinitionName(entry->defname)) throw Message(NotReadableText("extern name", entry->defname));
+    }
+    if (!ckpatchver.empty() && !IsDefinitionFilename(ckpatchver)) {
+        throw Message(NotReadableText("CKPATCHVER value", ckpatchver));
+    }
+
+    const TGraphicsInfo& g = *info;
+    std::vector<std::string> lines = {
+        "# Drovak definition file",
+        "# generated by " + ApplicationTitle() + " (Date: " + CurrentDate() + " - Time: " + CurrentTime() + ")",
+        "GALAXY",
+        "\tGAMEEXT " + ext,
+        "\tGRSTARTS " + std::to_string(LastGrstartsValue),
+    };
+    if (!ckpatchver.empty()) lines.push_back("\tCKPATCHVER " + ckpatchver);
+    lines.push_back("\tCHUNKS " + std::to_string(g.NumChunks));
+    lines.push_back(CountStartLine("FONT", g.FontCount, g.FontStart) + "\t#num, start");
+    lines.push_back(CountStartLine("FONTM", g.FontMCount, g.FontMStart));
+    lines.push_back(TableLine("PICS", g.PicCount, g.PicStart, g.PicInfo) + "\t#num, start, tablestart");
+    lines.push_back(TableLine("PICM", g.PicMCount, g.PicMStart, g.PicMInfo));
+    lines.push_back(TableLine("SPRITES", g.SpriteCount, g.SpriteStart, g.SpriteInfo));
+    lines.push_back(CountStartLine("TILE8", g.Tile8Count, g.Tile8Start));
+    lines.push_back(CountStartLine("TILE8M", g.Tile8MCount, g.Tile8MStart));
+    lines.push_back(CountStartLine("TILE16", g.Tile16Count, g.Tile16Start));
+    lines.push_back(CountStartLine("TILE16M", g.Tile16MCount, g.Tile16MStart));
+    lines.push_back(CountStartLine("TILE32", g.Tile32Count, g.Tile32Start));
+    lines.push_back(CountStartLine("TILE32M", g.Tile32MCount, g.Tile32MStart));
+    lines.push_back("");
+    for (size_t i = 0; i < Externs.size(); ++i) {
+        lines.push_back("\t\t" + Externs[i]->GetKindName() + "\t" + std::to_string(g.ExternStart + int64_t(i)) + " " +
+                        Externs[i]->defname);
+    }
+    lines.push_back("");
+    lines.push_back("# Thank you for using Tavok :)");
+
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    WriteDefinitionText(url, text);
+    lastext = ext;
+}
+
+}  // namespace tavok
