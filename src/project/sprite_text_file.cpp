@@ -1,5 +1,7 @@
 #include "project/sprite_text_file.h"
 
+#include <vector>
+
 #include "core/log.h"
 #include "platform/message.h"
 
@@ -14,41 +16,33 @@ int GlobalUnits(int64_t pixels) { return static_cast<int>(static_cast<uint32_t>(
 
 void Expect(TParser& parser, const char* symbol) { parser.Parse(TParser::TOKEN_SYMBOL, symbol, true); }
 
-struct TSpriteEntry {
-    int a, b, c, d, e, f, s;
-};
-
-TSpriteEntry ReadEntryValues(TParser& parser) {
-    TSpriteEntry entry;
-    Expect(parser, ":");
+// "[" number { "," number } "]" with count numbers.
+std::vector<int64_t> ReadNumberList(TParser& parser, int count) {
+    std::vector<int64_t> values;
     Expect(parser, "[");
-    entry.a = parser.ParseNumber();
-    Expect(parser, ",");
-    entry.b = parser.ParseNumber();
-    Expect(parser, ",");
-    entry.c = parser.ParseNumber();
-    Expect(parser, ",");
-    entry.d = parser.ParseNumber();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) Expect(parser, ",");
+        values.push_back(parser.ParseNumber());
+    }
     Expect(parser, "]");
-    Expect(parser, ",");
-    Expect(parser, "[");
-    entry.e = parser.ParseNumber();
-    Expect(parser, ",");
-    entry.f = parser.ParseNumber();
-    Expect(parser, "]");
-    Expect(parser, ",");
-    entry.s = parser.ParseNumber();
-    return entry;
+    return values;
 }
 
-void ApplyEntry(const TSpriteEntry& entry, TSprite& sprite) {
-    sprite.xl = GlobalUnits(int64_t(entry.a) + entry.e);
-    sprite.yl = GlobalUnits(int64_t(entry.b) + entry.f);
-    sprite.xh = GlobalUnits(int64_t(entry.c) + entry.e);
-    sprite.yh = GlobalUnits(int64_t(entry.d) + entry.f);
-    sprite.xoff = GlobalUnits(entry.e);
-    sprite.yoff = GlobalUnits(entry.f);
-    sprite.shifts = entry.s;
+// The rest of an entry after its number: ": [a, b, c, d], [e, f], s".
+void ReadEntryInto(TParser& parser, TSprite& sprite) {
+    Expect(parser, ":");
+    std::vector<int64_t> hitbox = ReadNumberList(parser, 4);
+    Expect(parser, ",");
+    std::vector<int64_t> offset = ReadNumberList(parser, 2);
+    Expect(parser, ",");
+    int shifts = parser.ParseNumber();
+    sprite.xl = GlobalUnits(hitbox[0] + offset[0]);
+    sprite.yl = GlobalUnits(hitbox[1] + offset[1]);
+    sprite.xh = GlobalUnits(hitbox[2] + offset[0]);
+    sprite.yh = GlobalUnits(hitbox[3] + offset[1]);
+    sprite.xoff = GlobalUnits(offset[0]);
+    sprite.yoff = GlobalUnits(offset[1]);
+    sprite.shifts = shifts;
 }
 
 }  // namespace
@@ -86,7 +80,7 @@ void ReadSpriteText(TParser& parser, const std::vector<TSpritePtr>& sprites) {
             throw Message("Error in sprite definition file: sprite number out of range: " + std::to_string(n) +
                           " (line " + std::to_string(parser.lineNumber) + ")");
         }
-        ApplyEntry(ReadEntryValues(parser), *sprites[static_cast<size_t>(n)]);
+        ReadEntryInto(parser, *sprites[static_cast<size_t>(n)]);
     }
 }
 
