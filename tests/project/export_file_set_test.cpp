@@ -1,0 +1,231 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "archive/huffman.h"
+#include "platform/file_system.h"
+#include "platform/message.h"
+#include "project/archive_export.h"
+#include "project/extern.h"
+#include "project/file_transaction.h"
+#include "project/grabbed_graphics.h"
+#include "support/temp_dir.h"
+
+namespace tavok {
+namespace {
+
+using testing::TempDir;
+
+// Writes beyond bytes fail as on a full disk (SIGXFSZ ignored) while the limit lives.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &fOld);
+        fOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = fOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &fOld);
+        std::signal(SIGXFSZ, fOldHandler);
+    }
+
+private:
+    rlimit fOld{};
+    void (*fOldHandler)(int) = nullptr;
+};
+
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+    std::map<std::string, std::string> contents;
+    for (auto& entry : std::filesystem::directory_iterator(dir)) {
+        auto bytes = ReadWholeFile(entry.path().string());
+        contents[entry.path().filename().string()] =
+            bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<dir>");
+    }
+    return contents;
+}
+
+TExternPtr ExternOfSize(size_t size) {
+    auto ext = std::make_shared<TExtern>();
+    ext->data.assign(size, 'k');
+    return ext;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    TFileTransaction transaction;
+    transaction.Create(path).WriteString(text);
+    transaction.Commit();
+}
+
+TEST(ExportFileTransaction, CommitReplacesOldFilesAndCreatesNewOnes) {
+    TempDir dir;
+    WriteFile(dir.File("A"), "old a");
+    {
+        TFileTransaction transaction;
+        transaction.Create(dir.File("A")).WriteString("new a");
+        transaction.Create(dir.File("B")).WriteString("new b");
+        transaction.Commit();
+    }
+    std::map<std::string, std::string> expected{{"A", "new a"}, {"B", "new b"}};
+    EXPECT_EQ(FolderContents(dir.Path()), expected);
+}
+
+TEST(ExportFileTransaction, UncommittedFilesVanishAndOldFilesStay) {
+    TempDir dir;
+    WriteFile(dir.File("A"), "old a");
+    auto before = FolderContents(dir.Path());
+    {
+        TFileTransaction transaction;
+        transaction.Create(dir.File("A")).WriteString("new a");
+        transaction.Create(dir.File("B")).WriteString("new b");
+        EXPECT_EQ(FolderContents(dir.Path()).size(), 3u);  // the two temporary files beside A
+    }
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+}
+
+TEST(ExportFileTransaction, FileInMissingFolderCannotBeCreated) {
+    TempDir dir;
+    std::string path = dir.File("missing/A");
+    TFileTransaction transaction;
+    try {
+        transaction.Create(path);
+        FAIL() << "no message";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()), "Cannot create \"" + path + "\"");
+    }
+}
+
+TEST(ExportFileTransaction, FolderInTheWayIsNotReplaced) {
+    TempDir dir;
+    WriteFile(dir.File("A"), "old a");
+    std::filesystem::create_directory(dir.File("B"));
+    auto before = FolderContents(dir.Path());
+    TFileTransaction transaction;
+    transaction.Create(dir.File("A")).WriteString("new a");
+    try {
+        transaction.Create(dir.File("B"));
+        FAIL() << "no message";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()), "Cannot replace \"" + dir.File("B") + "\"");
+    }
+    transaction.Abort();
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+}
+
+// A folder that appears where a file should go after the file was created: Commit must put
+// back the files it already moved.
+TEST(ExportFileTransaction, FailedReplacementRestoresEveryOldFile) {
+    TempDir dir;
+    WriteFile(dir.File("A"), "old a");
+    TFileTransaction transaction;
+    transaction.Create(dir.File("A")).WriteString("new a");
+    transaction.Create(dir.File("B")).WriteString("new b");
+    std::filesystem::create_directory(dir.File("B"));
+    EXPECT_THROW(transaction.Commit(), Message);
+    std::map<std::string, std::string> expected{{"A", "old a"}, {"B", "<dir>"}};
+    EXPECT_EQ(FolderContents(dir.Path()), expected);
+}
+
+// A document exported once into a folder, so a failed export can be checked to destroy nothing.
+class ExportFailure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc.hufftree = CreateDummyHuffTree();
+        doc.Pics = {CreateBitmap(64, 64, nullptr, 5)};
+        doc.Externs = {ExternOfSize(100)};
+        doc.Export(dir.Path(), "OLD", false, false);
+        doc.Externs = {ExternOfSize(60000)};  // what the failing export would write
+        before = FolderContents(dir.Path());
+        ASSERT_EQ(before.size(), 4u);
+    }
+
+    std::string ExportMessage(const std::string& target, bool fourByteOffsets = false) {
+        try {
+            doc.Export(target, "OLD", false, fourByteOffsets);
+        } catch (const Message& message) {
+            return message.what();
+        }
+        return "";
+    }
+
+    TempDir dir;
+    TGrabbedGraphics doc;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(ExportFailure, MissingFolderNamesTheFirstFile) {
+    std::string target = dir.File("missing");
+    EXPECT_EQ(ExportMessage(target), "Cannot create \"" + target + "/EGAGRAPH.OLD\"");
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+}
+
+TEST_F(ExportFailure, FileThatCannotBeReplacedLeavesTheOldFiles) {
+    std::filesystem::remove(dir.File("GFXINFOE.OLD"));
+    std::filesystem::create_directories(dir.File("GFXINFOE.OLD/inside"));
+    before = FolderContents(dir.Path());
+    EXPECT_EQ(ExportMessage(dir.Path()), "Cannot replace \"" + dir.File("GFXINFOE.OLD") + "\"");
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+}
+
+TEST_F(ExportFailure, FullDiskLeavesTheOldFiles) {
+    std::string text;
+    {
+        TFileSizeLimit limit(30000);
+        text = ExportMessage(dir.Path());
+    }
+    EXPECT_EQ(text, "Error writing \"" + dir.File("EGAGRAPH.OLD") + "\" (disk full?)");
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+}
+
+TEST_F(ExportFailure, FolderWithoutWritePermissionLeavesTheOldFiles) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user; skipping";
+    chmod(dir.Path().c_str(), 0555);
+    std::string text = ExportMessage(dir.Path());
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(text, "Cannot create \"" + dir.File("EGAGRAPH.OLD") + "\"");
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+}
+
+// FF FF FF marks a chunk that is not stored, so 0xFFFFFE is the last offset 3 bytes can hold.
+TEST_F(ExportFailure, OffsetBeyondThreeBytesIsRefused) {
+    doc.Pics.clear();
+    doc.Externs = {ExternOfSize(0xFFFFFE - 4)};
+    EXPECT_EQ(ExportMessage(dir.Path()), "");
+    before = FolderContents(dir.Path());
+
+    doc.Externs = {ExternOfSize(0xFFFFFF - 4)};
+    EXPECT_EQ(ExportMessage(dir.Path()),
+              "Chunk offset 16777215 of EGAHEAD entry 1 does not fit in 3 bytes; export with 4-byte offsets");
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+    EXPECT_EQ(ExportMessage(dir.Path(), true), "");
+}
+
+// The check after the last write: a file whose buffered bytes cannot be stored fails Commit.
+TEST(ExportFileTransaction, UnstoredBytesFailTheCommit) {
+    TempDir dir;
+    TFileTransaction transaction;
+    transaction.Create(dir.File("A")).WriteString(std::string(1000, 'a'));
+    std::string text;
+    {
+        TFileSizeLimit limit(100);
+        try {
+            transaction.Commit();
+        } catch (const Message& message) {
+            text = message.what();
+        }
+    }
+    EXPECT_EQ(text, TFileTransaction::WriteErrorText(dir.File("A")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+}  // namespace
+}  // namespace tavok

@@ -1,0 +1,371 @@
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive/egahead.h"
+#include "archive/graphics_info.h"
+#include "archive/huffman.h"
+#include "platform/file_system.h"
+#include "project/extern.h"
+#include "project/font.h"
+#include "project/grabbed_graphics.h"
+#include "project/sprite.h"
+#include "support/temp_dir.h"
+#include "support/testdata.h"
+
+namespace tavok {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing::TempDir;
+
+const char* const kArchiveFiles[] = {"EGAGRAPH", "EGAHEAD", "EGADICT", "GFXINFOE"};
+
+Bytes FileBytes(const std::string& path) {
+    auto bytes = ReadWholeFile(path);
+    EXPECT_TRUE(bytes) << path;
+    return bytes ? *bytes : Bytes();
+}
+
+// An archive on disk, decoded chunk by chunk.
+class TArchiveOnDisk {
+public:
+    TArchiveOnDisk(const std::string& dir, const std::string& ext, uint8_t headMode) {
+        fGraph = FileBytes(dir + "/EGAGRAPH." + ext);
+        fHead = LoadEGAHEAD(dir + "/EGAHEAD." + ext, headMode, int64_t(fGraph.size()));
+        fTree = LoadHuffTree(dir + "/EGADICT." + ext);
+        EXPECT_TRUE(fHead && fTree);
+    }
+
+    int Chunks() const { return fHead ? fHead->EntryCount - 1 : 0; }
+    int32_t Offset(int c) const { return fHead->Offsets[c]; }
+    const Bytes& Graph() const { return fGraph; }
+
+    int32_t StoredLength(int c) const {
+        int32_t v;
+        std::memcpy(&v, fGraph.data() + Offset(c), 4);
+        return v;
+    }
+    // The expanded bytes of a normal chunk (expanded -1) or of a tile chunk of that size; empty
+    // for a chunk that is not stored.
+    Bytes Chunk(int c, int expanded = -1) const {
+        if (Offset(c) < 0) return {};
+        int64_t at = Offset(c);
+        if (expanded < 0) {
+            expanded = StoredLength(c);
+            at += 4;
+        }
+        Bytes out(static_cast<size_t>(expanded));
+        auto result = HuffDecodeSpan(*fTree, fGraph.data() + at, int64_t(fGraph.size()) - at, out.data(), expanded);
+        EXPECT_EQ(result.produced, expanded) << "chunk " << c;
+        return out;
+    }
+
+private:
+    Bytes fGraph;
+    TEGAHEADPtr fHead;
+    THuffTreePtr fTree;
+};
+
+bool IsEmptyImage(const TBitmapPtr& bm) { return !bm || bm->fWidth == 0 || bm->fHeight == 0; }
+
+void ExpectSameImage(const TBitmapPtr& a, const TBitmapPtr& b, const std::string& what) {
+    if (IsEmptyImage(a) || IsEmptyImage(b)) {
+        EXPECT_EQ(IsEmptyImage(a), IsEmptyImage(b)) << what;
+        return;
+    }
+    EXPECT_EQ(a->fWidth, b->fWidth) << what;
+    EXPECT_EQ(a->fHeight, b->fHeight) << what;
+    EXPECT_TRUE(a->fPixels == b->fPixels) << what;
+}
+
+void ExpectSameFont(const TFontPtr& a, const TFontPtr& b, const std::string& what) {
+    ASSERT_EQ(!a, !b) << what;
+    if (!a) return;
+    for (int i = 0; i < TFont::kGlyphCount; ++i) {
+        const TBitmapPtr& ga = a->glyphs[i];
+        const TBitmapPtr& gb = b->glyphs[i];
+        EXPECT_EQ(ga ? ga->fWidth : 0, gb ? gb->fWidth : 0) << what << " glyph " << i;
+        if (ga && gb && ga->fWidth > 0) ExpectSameImage(ga, gb, what + " glyph " + std::to_string(i));
+    }
+}
+
+void ExpectSameSprite(const TSpritePtr& a, const TSpritePtr& b, const std::string& what) {
+    ExpectSameImage(a ? a->bm : nullptr, b ? b->bm : nullptr, what);
+    if (!a || !b) return;
+    EXPECT_EQ(std::vector<int>({a->xoff, a->yoff, a->xl, a->yl, a->xh, a->yh, a->shifts}),
+              std::vector<int>({b->xoff, b->yoff, b->xl, b->yl, b->xh, b->yh, b->shifts}))
+        << what;
+}
+
+void ExpectSameExtern(const TExternPtr& a, const TExternPtr& b, const std::string& what) {
+    if (!a || !b) {  // a null extern comes back as an empty one
+        EXPECT_TRUE((a ? a->data : Bytes()).empty() && (b ? b->data : Bytes()).empty()) << what;
+        return;
+    }
+    EXPECT_TRUE(a->data == b->data) << what;
+    EXPECT_EQ(a->kind, b->kind) << what;
+    EXPECT_EQ(a->defname, b->defname) << what;
+}
+
+template <typename T, typename F>
+void ExpectSameList(const std::vector<T>& a, const std::vector<T>& b, const std::string& what, F same) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) same(a[i], b[i], what + " " + std::to_string(i));
+}
+
+void ExpectSameContent(const TGrabbedGraphics& a, const TGrabbedGraphics& b) {
+    ExpectSameList(a.Fonts, b.Fonts, "font", ExpectSameFont);
+    ExpectSameList(a.Pics, b.Pics, "picture", ExpectSameImage);
+    ExpectSameList(a.PicMs, b.PicMs, "masked picture", ExpectSameImage);
+    ExpectSameList(a.Sprites, b.Sprites, "sprite", ExpectSameSprite);
+    ExpectSameImage(a.Tile8, b.Tile8, "Tile8");
+    ExpectSameImage(a.Tile8M, b.Tile8M, "Tile8M");
+    ExpectSameImage(a.Tile16, b.Tile16, "Tile16");
+    ExpectSameImage(a.Tile16M, b.Tile16M, "Tile16M");
+    ExpectSameList(a.Externs, b.Externs, "extern", ExpectSameExtern);
+}
+
+void ExpectSameArchiveFiles(const std::string& dirA, const std::string& dirB, const std::string& ext) {
+    for (const char* name : kArchiveFiles) {
+        std::string file = std::string(name) + "." + ext;
+        EXPECT_TRUE(FileBytes(dirA + "/" + file) == FileBytes(dirB + "/" + file)) << file;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A document with entries of every kind.
+
+template <typename F>
+TBitmapPtr PaintBitmap(int width, int height, F value) {
+    TBitmapPtr bm = CreateBitmap(width, height, nullptr, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bm->At(x, y) = uint8_t(value(x, y));
+    return bm;
+}
+
+TFontPtr SampleFont() {
+    auto font = std::make_shared<TFont>();
+    for (int i = 0; i < TFont::kGlyphCount; ++i) {
+        int width = i % 11;  // 0..10, so some glyphs take two bytes a row
+        font->glyphs[i] = PaintBitmap(width, 9, [i](int x, int y) { return (x * 3 + y + i) % 4 ? 0 : 15; });
+    }
+    return font;
+}
+
+TSpritePtr SampleSprite(int seed) {
+    auto sprite = std::make_shared<TSprite>();
+    sprite->bm = PaintBitmap(16, 5, [seed](int x, int y) { return (x + 2 * y + seed) % 32; });
+    sprite->xoff = -32 * seed;
+    sprite->yoff = 48;
+    sprite->xl = -16;
+    sprite->yl = 0;
+    sprite->xh = 250;
+    sprite->yh = 79;
+    sprite->shifts = 4;
+    return sprite;
+}
+
+TExternPtr SampleExtern(const std::string& text, uint8_t kind, const std::string& name) {
+    auto ext = std::make_shared<TExtern>();
+    ext->data.assign(text.begin(), text.end());
+    ext->kind = kind;
+    ext->defname = name;
+    return ext;
+}
+
+void FillSampleDocument(TGrabbedGraphics& doc) {
+    doc.Fonts = {SampleFont()};
+    doc.Pics = {PaintBitmap(8, 3, [](int x, int y) { return (x + y) % 16; }),
+                PaintBitmap(24, 2, [](int x, int y) { return (x * y) % 16; })};
+    doc.PicMs = {PaintBitmap(16, 4, [](int x, int y) { return (x + 5 * y) % 32; })};
+    doc.Sprites = {SampleSprite(1), SampleSprite(2)};
+    doc.Tile8 = PaintBitmap(8, 32, [](int x, int y) { return (x ^ y) % 16; });
+    doc.Tile8M = PaintBitmap(8, 16, [](int x, int y) { return (x + y) % 32; });
+    doc.Tile16 = PaintBitmap(288, 32, [](int x, int y) { return (x / 16 + y) % 16; });
+    doc.Tile16M = PaintBitmap(16, 32, [](int x, int y) { return (x * 7 + y) % 32; });
+    doc.Externs = {SampleExtern(std::string("\x01\x02\x00\xFF", 4), EXTERN_MISC, "0"),
+                   SampleExtern("Hello, Keen.\r\n", EXTERN_TEXT, "1")};
+}
+
+class ExportOffsetWidths : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ExportOffsetWidths, EveryKindComesBackEqual) {
+    const bool fourByteOffsets = GetParam();
+    TempDir dir;
+    TGrabbedGraphics doc;
+    FillSampleDocument(doc);
+    doc.Export(dir.Path(), "TST", false, fourByteOffsets);
+    EXPECT_EQ(doc.LastGrstartsValue, fourByteOffsets ? 4 : 3);
+    EXPECT_EQ(doc.lastext, "TST");
+    EXPECT_EQ(FileBytes(dir.File("EGAHEAD.TST")).size(), size_t(doc.numchunks + 1) * (fourByteOffsets ? 4 : 3));
+
+    TGrabbedGraphics back;
+    back.ImportGraphics(dir.Path(), "TST", nullptr);
+    ExpectSameContent(doc, back);
+    EXPECT_EQ(back.LastGrstartsValue, fourByteOffsets ? 4 : 3);
+    back.CountChunks();
+    EXPECT_EQ(back.numchunks, doc.numchunks);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeAndFourBytes, ExportOffsetWidths, ::testing::Bool());
+
+// Null entries and zero-sized images export, come back empty, and export to the same files.
+TEST(ExportRoundTrip, NullEntriesSurviveReimport) {
+    TempDir first, second;
+    TGrabbedGraphics doc;
+    doc.hufftree = CreateDummyHuffTree();
+    doc.Fonts = {nullptr};
+    doc.Pics = {nullptr, PaintBitmap(8, 1, [](int, int) { return 3; }), CreateBitmap(0, 0, nullptr, 0)};
+    doc.Sprites = {nullptr, std::make_shared<TSprite>()};
+    doc.Externs = {nullptr, SampleExtern("x", EXTERN_MISC, "1")};
+    doc.Export(first.Path(), "NUL", false, false);
+
+    TGrabbedGraphics back;
+    back.ImportGraphics(first.Path(), "NUL", nullptr);
+    ExpectSameContent(doc, back);
+    back.Export(second.Path(), "NUL", false, false);
+    ExpectSameArchiveFiles(first.Path(), second.Path(), "NUL");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Keen Dreams archive.
+
+constexpr int kKdrChunks = 3016;
+constexpr int kKdrFont = 3;
+constexpr int kKdrTile8 = 368, kKdrTile8M = 369, kKdrTile16 = 370, kKdrTile16M = 1810;
+
+// The chunk size of a tile chunk, -1 for a normal chunk.
+int KdrTileSize(int c) {
+    if (c == kKdrTile8) return 72 * 32;
+    if (c == kKdrTile8M) return 36 * 40;
+    if (c >= kKdrTile16M) return 160;
+    if (c >= kKdrTile16) return 128;
+    return -1;
+}
+
+bool IsKdrTile16(int c) { return c >= kKdrTile16; }
+
+class ExportKeenDreams : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string head = testing::TestDataFile("keendreams/EGAHEAD.KDR");
+        if (head.empty()) return;
+        sOriginal = ExtractDir(head);
+        sDoc = new TGrabbedGraphics;
+        sDoc->ImportGraphics(sOriginal, "KDR", nullptr);
+        sKept = new TempDir;
+        sDoc->Export(sKept->Path(), "KDR", false, true);
+    }
+    static void TearDownTestSuite() {
+        delete sDoc;
+        delete sKept;
+        sDoc = nullptr;
+        sKept = nullptr;
+    }
+    void SetUp() override {
+        if (!sDoc) {
+            GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
+        }
+    }
+
+    static std::string sOriginal;
+    static TGrabbedGraphics* sDoc;
+    static TempDir* sKept;
+};
+
+std::string ExportKeenDreams::sOriginal;
+TGrabbedGraphics* ExportKeenDreams::sDoc = nullptr;
+TempDir* ExportKeenDreams::sKept = nullptr;
+
+TEST_F(ExportKeenDreams, ChunksExpandToTheOriginalBytes) {
+    TArchiveOnDisk original(sOriginal, "KDR", 1);
+    TArchiveOnDisk exported(sKept->Path(), "KDR", 1);
+    ASSERT_EQ(original.Chunks(), kKdrChunks);
+    ASSERT_EQ(exported.Chunks(), kKdrChunks);
+    for (int c = 0; c < kKdrChunks; ++c) {
+        if (IsKdrTile16(c)) {
+            EXPECT_EQ(exported.Offset(c) == -1, original.Offset(c) == -1) << "chunk " << c;
+        }
+        // The font chunk differs from the game's in its normal form only: the glyph images follow
+        // one another in glyph order, and glyphs of width 0 have offset 0.
+        if (c == kKdrFont || original.Offset(c) == -1) continue;
+        EXPECT_TRUE(exported.Chunk(c, KdrTileSize(c)) == original.Chunk(c, KdrTileSize(c))) << "chunk " << c;
+    }
+    Bytes dict = FileBytes(sKept->File("EGADICT.KDR"));
+    Bytes originalDict = FileBytes(sOriginal + "/EGADICT.KDR");
+    ASSERT_EQ(dict.size(), 1020u);
+    EXPECT_TRUE(std::equal(dict.begin(), dict.end(), originalDict.begin()));
+}
+
+TEST_F(ExportKeenDreams, LayoutFileHoldsTheGamesLayout) {
+    auto info = LoadGraphicsInfo(sKept->File("GFXINFOE.KDR"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::vector<int>({info->PicInfo, info->PicMInfo, info->SpriteInfo, info->PicStart, info->PicCount,
+                                info->PicMStart, info->PicMCount, info->SpriteStart, info->SpriteCount}),
+              std::vector<int>({0, 1, 2, 4, 65, 69, 2, 71, 297}));
+    EXPECT_EQ(std::vector<int>({info->Tile8Start, info->Tile8Count, info->Tile8MStart, info->Tile8MCount,
+                                info->Tile16Start, info->Tile16Count, info->Tile16MStart, info->Tile16MCount,
+                                info->Tile32Start, info->ExternStart, info->ExternCount}),
+              std::vector<int>({368, 72, 369, 36, 370, 1440, 1810, 1206, 3016, 3016, 0}));
+}
+
+TEST_F(ExportKeenDreams, ReimportedArchiveExportsToTheSameFiles) {
+    TGrabbedGraphics again;
+    again.ImportGraphics(sKept->Path(), "KDR", nullptr);
+    ExpectSameContent(*sDoc, again);
+    TempDir second;
+    again.Export(second.Path(), "KDR", false, true);
+    ExpectSameArchiveFiles(sKept->Path(), second.Path(), "KDR");
+}
+
+TEST_F(ExportKeenDreams, OptimalDictionaryIsNoLargerAndLosesNothing) {
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(sOriginal, "KDR", nullptr);
+    doc.GetOptimalHuffTree();
+    TempDir optimal;
+    doc.Export(optimal.Path(), "KDR", false, true);
+
+    const size_t keptSize = FileBytes(sKept->File("EGAGRAPH.KDR")).size();
+    const size_t optimalSize = FileBytes(optimal.File("EGAGRAPH.KDR")).size();
+    std::cout << "EGAGRAPH.KDR with the game's dictionary: " << keptSize << " bytes, with the optimal one: "
+              << optimalSize << " bytes\n";
+    EXPECT_LE(optimalSize, keptSize);
+
+    TGrabbedGraphics back;
+    back.ImportGraphics(optimal.Path(), "KDR", nullptr);
+    ExpectSameContent(*sDoc, back);
+}
+
+TEST_F(ExportKeenDreams, IdentityDictionaryStoresChunksRaw) {
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(sOriginal, "KDR", nullptr);
+    doc.hufftree = CreateDummyHuffTree();
+    TempDir raw;
+    doc.Export(raw.Path(), "KDR", false, true);
+
+    TArchiveOnDisk kept(sKept->Path(), "KDR", 1);
+    TArchiveOnDisk identity(raw.Path(), "KDR", 1);
+    ASSERT_EQ(identity.Chunks(), kKdrChunks);
+    int32_t next = identity.Offset(kKdrChunks);
+    for (int c = kKdrChunks - 1; c >= 0; --c) {
+        int32_t at = identity.Offset(c);
+        if (at < 0) continue;
+        Bytes expanded = kept.Chunk(c, KdrTileSize(c));
+        int prefix = KdrTileSize(c) < 0 ? 4 : 0;
+        ASSERT_EQ(next - at, prefix + int64_t(expanded.size())) << "chunk " << c;
+        if (prefix) {
+            EXPECT_EQ(identity.StoredLength(c), int32_t(expanded.size())) << "chunk " << c;
+        }
+        EXPECT_TRUE(std::equal(expanded.begin(), expanded.end(), identity.Graph().begin() + at + prefix))
+            << "chunk " << c;
+        next = at;
+    }
+}
+
+}  // namespace
+}  // namespace tavok
