@@ -14,7 +14,7 @@ public:
     void Remove(int i);
     bool Contains(int i) const;
     // Number of indices the set can hold (a multiple of 32).
-    int Capacity() const { return static_cast<int>(data.size() * 32); }
+    int64_t Capacity() const { return int64_t(data.size()) * 32; }
 };
 
 }  // namespace tavok

@@ -9,6 +9,7 @@ namespace tavok {
 
 extern uint32_t CRCTable[256];
 
+void InitChecksumFile();  // builds the table at start-up
 void BuildCRCTable();
 uint32_t UpdateCRC(uint32_t crc, const uint8_t* bytes, int64_t n);
 uint32_t StreamCRC(TStream& stream, int64_t n);

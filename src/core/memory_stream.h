@@ -43,6 +43,7 @@ public:
 class TDynamicMemoryStream : public TMemoryStream {
 public:
     static constexpr int kBlockSize = 65536;
+    ~TDynamicMemoryStream() override;
     std::shared_ptr<TDynamicBuffer> RootBuff;
     std::shared_ptr<TDynamicBuffer> CurrBuff;
     int64_t CurrPos = 0;
@@ -55,6 +56,14 @@ public:
     void Clear() override;
     // The written bytes as one array.
     TBytes ToBytes();
+
+private:
+    void ReleaseChain();
+    void EnsureRoot();
+    void EnsureCurrentBlock();
+    void ZeroGap();
+    void WriteInBlocks(const uint8_t* in, int64_t count);
+    void Advance(int64_t n);
 };
 
 // A window of fixed offset and size onto another stream.

@@ -1,0 +1,116 @@
+#include "core/log.h"
+
+#include "platform/app.h"
+#include "platform/date_time.h"
+#include "platform/file_stream.h"
+
+namespace tavok {
+
+namespace {
+
+const char kLogFileName[] = "log.txt";
+const std::string kSectionRule(40, '=');
+
+std::string& Title() {
+    static std::string title = "Tavok (BETA Version 1.014)";
+    return title;
+}
+
+bool LogDisabled = false;
+TStreamPtr LogStream;
+bool LogAtLineStart = false;
+bool LogLastLineEmpty = false;
+std::string LogSectionTitle;
+
+std::string DateAndTime() { return CurrentDate() + " - " + CurrentTime(); }
+
+// Logging never fails its callers: a write that does not get through is dropped.
+void WriteToLog(const std::string& text, bool endLine, bool flush) {
+    try {
+        LogStream->WriteString(text);
+        if (endLine) LogStream->WriteBytes("\r\n", 2);
+        if (flush) LogStream->Flush();
+    } catch (const TStreamException&) {
+    }
+}
+
+bool LogIsOpen() {
+    OpenLog();
+    return !LogDisabled && LogStream;
+}
+
+}  // namespace
+
+void SetApplicationTitle(const std::string& title) { Title() = title; }
+
+const std::string& ApplicationTitle() { return Title(); }
+
+void InitLogFile() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    OnProgramEnd(CloseLog);
+}
+
+void OpenLog() {
+    if (LogDisabled || LogStream) return;
+    InitLogFile();
+    LogStream = TFileStream::OpenWrite(kLogFileName);
+    if (!LogStream) return;
+    std::string head = ApplicationTitle() + " - Log File";
+    WriteToLog(head, true, false);
+    WriteToLog(std::string(head.size(), '='), true, false);
+    WriteToLog("Created: " + DateAndTime(), true, false);
+    WriteToLog("", true, false);
+    LogAtLineStart = true;
+    LogLastLineEmpty = false;
+}
+
+void LogLine(const std::string& text) {
+    if (!LogIsOpen()) return;
+    WriteToLog(text, true, true);
+    LogLastLineEmpty = LogAtLineStart && text.empty();
+    LogAtLineStart = true;
+}
+
+void LogText(const std::string& text) {
+    if (!LogIsOpen()) return;
+    WriteToLog(text, false, true);
+    LogAtLineStart = false;
+    LogLastLineEmpty = false;
+}
+
+void LogBlankLine() {
+    if (LogDisabled || !LogStream) return;
+    while (!LogLastLineEmpty) LogLine("");
+}
+
+void LogSection(const std::string& title) {
+    if (!LogIsOpen()) return;
+    LogBlankLine();
+    LogLine(kSectionRule);
+    LogLine(title);
+    LogLine(kSectionRule);
+    LogBlankLine();
+}
+
+void LogOK() { LogLine("OK"); }
+
+void LogError() { LogLine("ERROR"); }
+
+void SetLogSection(const std::string& title) { LogSectionTitle = title; }
+
+void ClearLogSection() { LogSectionTitle.clear(); }
+
+void SetLogDisabled(bool disabled) { LogDisabled = disabled; }
+
+void CloseLog() {
+    if (!LogStream) return;
+    if (!LogSectionTitle.empty()) LogSection(LogSectionTitle);
+    LogBlankLine();
+    WriteToLog("Closed: " + DateAndTime(), true, true);
+    LogStream->Close();
+    LogStream = nullptr;
+}
+
+}  // namespace tavok
