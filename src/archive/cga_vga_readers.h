@@ -12,8 +12,8 @@ public:
     std::string GetGraphLetter() override;
     TBitmapPtr RawToBitmap(TStream* stream, uint8_t flags, int widthBytes, int height,
                            int64_t offset) override;
-    std::shared_ptr<TPictureInfo> ReadPictureInfo(const TUrl& source, uint8_t masked) override;
-    std::shared_ptr<TSpriteInfo> ReadSpriteInfo(const TUrl& source) override;
+    int64_t PictureSize(int w, int h, bool masked) const override;
+    int64_t SpriteSize(int w, int h) const override;
 };
 
 // Reader of VGA archives: one byte per pixel in four unchained planes, 256 colours.

@@ -122,6 +122,9 @@ public:
     int ChunkTotal() const;
     // Size of the chunk file (0 without one).
     int64_t ChunkFileSize();
+    // Expanded bytes of a picture or sprite of w bytes per row and h rows, in 64 bits.
+    virtual int64_t PictureSize(int w, int h, bool masked) const;
+    virtual int64_t SpriteSize(int w, int h) const;
 
 protected:
     struct TileKindInfo {
@@ -139,8 +142,19 @@ protected:
     int64_t ChunkStoredSize(int chunk) const;
     // Throws TStreamReadException when chunk could not expand to length bytes.
     void RequireExpandable(int chunk, int64_t length, int64_t prefixBytes);
-    TBitmapPtr GetTableBitmap(int i, int count, int start, const TPictureInfo* entry, uint8_t flags);
+    TBitmapPtr GetTableBitmap(int i, int count, int start, const TPictureInfo* entry, bool masked);
+    // Decodes a normal chunk of size expanded bytes into a bitmap of planar data.
+    TBitmapPtr DecodePlanarChunk(int chunk, int64_t size, uint8_t flags, int widthBytes, int height);
+    // Seeks (a negative offset keeps the position) and throws TStreamReadException when fewer
+    // than bytes are left, so that nothing is allocated for data that is not there.
+    static void SeekAndRequire(TStream& stream, int64_t offset, int64_t bytes);
+    void SetTileSizes(int t8, int t8m, int t16, int t16m, int t32, int t32m, int pixelsPerByte);
+    // A new table of the first count entries (fewer when the palette is shorter).
+    static TPalettePtr FirstEntries(const TPalette& palette, size_t count);
+    // The chunk's content in a new stream, rewound.
     std::shared_ptr<TDynamicMemoryStream> DecodeNormalChunk(int chunk);
+    void ExportTileSets(const std::string& folder);
+    void ExportExterns(const std::string& folder);
 
     // Chunk checks, kept for the duration of Init (layout_detection.cpp).
     uint8_t CheckChunkCached(int chunk, int64_t expected);

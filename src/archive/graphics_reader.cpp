@@ -1,0 +1,514 @@
+#include "archive/graphics_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "archive/chunk_tables.h"
+#include "archive/egahead.h"
+#include "archive/graphics_info.h"
+#include "archive/huffman.h"
+#include "archive/xga_font.h"
+#include "core/log.h"
+#include "core/palettes.h"
+#include "imagefiles/png_file.h"
+#include "platform/message.h"
+#include "platform/notices.h"
+
+namespace tavok {
+
+std::function<TStreamPtr(const std::string& name)> FileOpenHook;
+
+namespace {
+
+const char* const kUserAborted = "User aborted graphics import.";
+constexpr uint32_t kSignatureID = 0x21444921;  // "!ID!"
+constexpr int64_t kMaxLeavesPerByte = 8;       // a code word has at least one bit
+
+int32_t ReadInt32LE(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+int SaturatedInt(int64_t value) { return int(std::min<int64_t>(value, INT_MAX)); }
+
+std::string Plural(int64_t n) { return n == 1 ? "" : "s"; }
+
+}  // namespace
+
+void InitGraphicsReaderFile() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    InitPNGFile();
+}
+
+void TGraphicsReader::SetPalette(const TPalette& newPalette) { palette = newPalette; }
+
+TStreamPtr TGraphicsReader::GetFile(const std::string& name) {
+    if (FileOpenHook) {
+        if (TStreamPtr stream = FileOpenHook(name)) return stream;
+    }
+    return ReadStream(name);
+}
+
+TEGAGraphReader::TEGAGraphReader() { palette = *DefaultEGAPalette(); }
+
+TEGAGraphReader::~TEGAGraphReader() = default;
+
+void TEGAGraphReader::SetTileSizes(int t8, int t8m, int t16, int t16m, int t32, int t32m, int pixelsPerByte) {
+    T8S = t8;
+    T8MS = t8m;
+    T16S = t16;
+    T16MS = t16m;
+    T32S = t32;
+    T32MS = t32m;
+    PPB = pixelsPerByte;
+}
+
+std::string TEGAGraphReader::GetGraphLetter() { return "E"; }
+
+int64_t TEGAGraphReader::PictureSize(int w, int h, bool masked) const {
+    return int64_t(w) * h * (masked ? 5 : 4);
+}
+
+int64_t TEGAGraphReader::SpriteSize(int w, int h) const { return int64_t(w) * h * 5; }
+
+// ---- The chunk file in memory
+
+const TBytes& TEGAGraphReader::ChunkFileBytes() {
+    if (!fData || in.get() != fLoadedFrom) {
+        fData = std::make_shared<TBytes>();
+        fLoadedFrom = in.get();
+        if (in) {
+            // Offsets are 32-bit, so nothing past 2 GiB can belong to a chunk.
+            int64_t size = std::min<int64_t>(in->Size(), INT_MAX);
+            in->Seek(0);
+            fData->resize(size_t(std::max<int64_t>(size, 0)));
+            int64_t got = 0;
+            while (got < size) {
+                int64_t n = in->Read(fData->data() + got, size - got);
+                if (n <= 0) break;
+                got += n;
+            }
+            fData->resize(size_t(got));
+        }
+    }
+    return *fData;
+}
+
+int64_t TEGAGraphReader::ChunkFileSize() { return int64_t(ChunkFileBytes().size()); }
+
+std::shared_ptr<TMemoryStream> TEGAGraphReader::ChunkFileAt(int64_t pos) {
+    ChunkFileBytes();
+    auto stream = CreateReadOnlyMemoryStream(fData);
+    stream->Seek(pos);
+    return stream;
+}
+
+int TEGAGraphReader::ChunkTotal() const { return head ? std::max(0, int(head->Offsets.size()) - 1) : 0; }
+
+int64_t TEGAGraphReader::ChunkOffset(int chunk) const {
+    if (!head || chunk < 0 || size_t(chunk) >= head->Offsets.size()) return -1;
+    return head->Offsets[size_t(chunk)];
+}
+
+int64_t TEGAGraphReader::ChunkStoredSize(int chunk) const {
+    if (!head || chunk < 0 || size_t(chunk) >= head->Sizes.size()) return 0;
+    return head->Sizes[size_t(chunk)];
+}
+
+uint8_t TEGAGraphReader::IsSparse(int chunk) { return ChunkOffset(chunk) < 0 ? 1 : 0; }
+
+void TEGAGraphReader::RequireExpandable(int chunk, int64_t length, int64_t prefixBytes) {
+    int64_t offset = ChunkOffset(chunk);
+    int64_t stored = offset < 0 ? 0 : std::max<int64_t>(0, ChunkFileSize() - offset - prefixBytes);
+    if (length > stored * kMaxLeavesPerByte) throw TStreamReadException();
+}
+
+// ---- Chunk access
+
+int TEGAGraphReader::ReadNormalChunk(const TUrl& target, int chunk) {
+    if (IsSparse(chunk) || !dict) return 0;
+    auto source = ChunkFileAt(ChunkOffset(chunk));
+    HuffDecompress(*source, target, dict, -1);
+    return 0;
+}
+
+int64_t TEGAGraphReader::TileChunkLength(uint8_t kind) {
+    if (!info) return 0;
+    switch (kind) {
+        case TILE_8: return int64_t(T8S) * info->Tile8Count;
+        case TILE_8M: return int64_t(T8MS) * info->Tile8MCount;
+        case TILE_16: return T16S;
+        case TILE_16M: return T16MS;
+        case TILE_32: return T32S;
+        case TILE_32M: return T32MS;
+        default: return 0;
+    }
+}
+
+int TEGAGraphReader::ReadTileChunk(const TUrl& target, int chunk, uint8_t kind) {
+    if (IsSparse(chunk) || !dict || ChunkOffset(chunk) >= ChunkFileSize()) return 0;
+    auto source = ChunkFileAt(ChunkOffset(chunk));
+    HuffDecompress(*source, target, dict, int(TileChunkLength(kind)));
+    return 0;
+}
+
+TBytes TEGAGraphReader::GetRawCompressedChunk(int chunk) {
+    if (IsSparse(chunk)) return {};
+    const TBytes& data = ChunkFileBytes();
+    int64_t begin = std::min<int64_t>(ChunkOffset(chunk), int64_t(data.size()));
+    int64_t end = std::clamp<int64_t>(begin + ChunkStoredSize(chunk), begin, int64_t(data.size()));
+    return TBytes(data.begin() + begin, data.begin() + end);
+}
+
+std::shared_ptr<TDynamicMemoryStream> TEGAGraphReader::DecodeNormalChunk(int chunk) {
+    auto stream = std::make_shared<TDynamicMemoryStream>();
+    ReadNormalChunk(*stream, chunk);
+    stream->Seek(0);
+    return stream;
+}
+
+// Only the header matters here, so only its 770 bytes are decoded.
+uint8_t TEGAGraphReader::IsFontChunk(int chunk) {
+    if (IsSparse(chunk) || !dict) return 0;
+    const TBytes& data = ChunkFileBytes();
+    const int64_t offset = ChunkOffset(chunk);
+    if (offset + 4 > int64_t(data.size())) return 0;
+    if (ReadInt32LE(data.data() + offset) < FONT_HEADER_SIZE) return 0;
+    uint8_t header[FONT_HEADER_SIZE];
+    THuffSpanResult decoded = HuffDecodeSpan(*dict, data.data() + offset + 4, int64_t(data.size()) - offset - 4,
+                                             header, FONT_HEADER_SIZE);
+    if (decoded.produced < FONT_HEADER_SIZE) return 0;
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        int glyphOffset = header[2 + 2 * glyph] | header[3 + 2 * glyph] << 8;
+        if (glyphOffset != 0) return glyphOffset == FONT_HEADER_SIZE ? 1 : 0;
+    }
+    return 0;
+}
+
+// ---- Chunk checks
+
+int64_t TEGAGraphReader::LeftoverAfterContent(int chunk, int64_t expected) {
+    const TBytes& data = ChunkFileBytes();
+    int64_t offset = ChunkOffset(chunk);
+    int64_t compressed = ChunkStoredSize(chunk);
+    const uint8_t* start = data.data() + offset;
+    int64_t available = int64_t(data.size()) - offset;
+    if (expected == -1) {
+        expected = ReadInt32LE(start);
+        start += 4;
+        available -= 4;
+        compressed -= 4;
+    }
+    if (expected > INT_MAX || expected < INT_MIN) return -1;
+    return HuffCheckSpan(*dict, start, available, int(std::clamp<int64_t>(compressed, INT_MIN, INT_MAX)),
+                         int(expected));
+}
+
+// The bytes after the content may be one zero byte and "!ID!" signatures; bytes that are not in
+// the file make the chunk irregular.
+bool TEGAGraphReader::TrailerIsRegular(int chunk, int64_t n, bool verbose) {
+    const TBytes& data = ChunkFileBytes();
+    const int64_t fileSize = int64_t(data.size());
+    const int64_t end = ChunkOffset(chunk) + ChunkStoredSize(chunk);
+    bool missing = false;
+    if (verbose) LogLine(std::to_string(n) + " byte" + Plural(n) + " left ... let me investigate this.");
+    if (n % 2 != 0) {
+        int64_t pos = end - n;
+        if (pos >= 0 && pos < fileSize) {
+            int d = data[size_t(pos)];
+            if (verbose) LogLine("   Data is followed by a " + std::to_string(d) + " byte");
+            if (d == 0) --n;
+        } else {
+            missing = true;
+        }
+    }
+    if (!missing && n >= 4 && n % 4 == 0) {
+        int64_t p = end - n;
+        if (p < 0 || p > fileSize) {
+            if (verbose)
+                LogLine("   Seek error! New position should be " + std::to_string(p) + ", but seek moved to " +
+                        std::to_string(std::clamp<int64_t>(p, 0, fileSize)));
+        } else {
+            while (n > 0 && p + 4 <= fileSize && uint32_t(ReadInt32LE(data.data() + p)) == kSignatureID) {
+                n -= 4;
+                p += 4;
+                if (verbose) LogLine("   Data is followed by !ID! signature");
+            }
+        }
+    }
+    if (!missing && n == 0) {
+        if (verbose) LogLine("   -> regular chunk");
+        return true;
+    }
+    if (verbose) {
+        LogLine("   -> irregular chunk");
+        LogLine("");
+    }
+    return false;
+}
+
+uint8_t TEGAGraphReader::CheckChunk(int chunk, int expected, uint8_t verbose) {
+    if (verbose) LogText("Checking chunk " + std::to_string(chunk) + " ... ");
+    auto verdict = [&](const char* text, uint8_t result) {
+        if (verbose) LogLine(text);
+        return result;
+    };
+    if (!head || chunk < 0 || size_t(chunk) >= head->Offsets.size()) return verdict("chunk number out of range", 0);
+    int64_t offset = ChunkOffset(chunk);
+    int64_t fileSize = ChunkFileSize();
+    if (offset < 0) return verdict("empty", 0);
+    if (offset >= fileSize) return verdict("past EOF", 0);
+    if (offset + 4 >= fileSize) return verdict("less than 4 bytes left", 0);
+    if (!dict) return verdict("irregular chunk (illegal expanded size)", 0);
+    int64_t n = LeftoverAfterContent(chunk, expected);
+    if (n == -1) return verdict("irregular chunk (illegal expanded size)", 0);
+    if (n == 0) return verdict("regular chunk", 1);
+    return TrailerIsRegular(chunk, n, verbose != 0) ? 1 : 0;
+}
+
+int TEGAGraphReader::SanityCheck() {
+    const int64_t fileSize = ChunkFileSize();
+    int64_t prev = -1;
+    int sequence = 0, range = 0, size = 0;
+    int entries = head ? std::min<int>(head->EntryCount, int(head->Offsets.size())) : 0;
+    for (int i = 0; i < entries; ++i) {
+        int64_t o = head->Offsets[size_t(i)];
+        int64_t s = ChunkStoredSize(i);
+        if (o == -1) continue;
+        if (o < prev) ++sequence;
+        if (o > fileSize || o < 0) ++range;
+        if (s < 0 || o + s > fileSize) ++size;
+        if (o > 0) prev = o;
+    }
+    const std::string letter = GetGraphLetter();
+    if (sequence == 0 && range == 0 && size == 0) {
+        LogLine(letter + "GAHEAD sanity check ok.");
+        return 0;
+    }
+    LogLine(letter + "GAHEAD sanity check failed!");
+    LogLine("  " + std::to_string(sequence) + " offset(s) out of sequence");
+    LogLine("  " + std::to_string(range) + " offset(s) out of range");
+    LogLine("  " + std::to_string(size) + " bad chunk size(s)");
+    if (!Notices::Confirm("The " + letter +
+                              "GAHEAD offsets are problematic!\nTrying to continue will probably cause the "
+                              "program to crash.\n\nDo you want to continue anyway?",
+                          true))
+        throw Message(kUserAborted);
+    return 0;
+}
+
+// ---- Table entries
+
+std::shared_ptr<TPictureInfo> TEGAGraphReader::ReadPictureInfo(const TUrl& source, uint8_t masked) {
+    TStreamPtr stream = ReadStream(source);
+    if (!stream) return nullptr;
+    TPictureInfoPtr entry = tavok::ReadPictureInfo(*stream);
+    entry->size = SaturatedInt(PictureSize(entry->Width, entry->Height, masked != 0));
+    stream->Close();
+    return entry;
+}
+
+std::shared_ptr<TSpriteInfo> TEGAGraphReader::ReadSpriteInfo(const TUrl& source) {
+    TStreamPtr stream = ReadStream(source);
+    if (!stream) return nullptr;
+    TSpriteInfoPtr entry = tavok::ReadSpriteInfo(*stream);
+    entry->size = SaturatedInt(SpriteSize(entry->Width, entry->Height));
+    stream->Close();
+    return entry;
+}
+
+// ---- Planar pixel data
+
+TPalettePtr TEGAGraphReader::GetMaskedPalette(const TPalette& base) {
+    auto masked = std::make_shared<TPalette>(32, 0);
+    for (size_t i = 0; i < 16 && i < base.size(); ++i) (*masked)[i] = base[i];
+    for (size_t i = 1; i < 16; ++i) (*masked)[16 + i] = (*masked)[i] ^ 0x80010101u;
+    return masked;
+}
+
+TPalettePtr TEGAGraphReader::FirstEntries(const TPalette& palette, size_t count) {
+    return std::make_shared<TPalette>(palette.begin(), palette.begin() + std::min(count, palette.size()));
+}
+
+TBitmapPtr TEGAGraphReader::RawToBitmap(TStream* stream, uint8_t flags, int widthBytes, int height,
+                                        int64_t offset) {
+    if (!stream || widthBytes < 0 || height < 0) return nullptr;
+    const bool masked = flags & PLANES_MASKED;
+    const int planes = masked ? 5 : 4;
+    const size_t planeBytes = size_t(widthBytes) * size_t(height);
+    SeekAndRequire(*stream, offset, int64_t(planeBytes) * planes);
+    auto bitmap = std::make_shared<TBitmap>();
+    bitmap->Init(widthBytes * 8, height);
+    bitmap->fColorTable = FirstEntries(palette, 16);
+    const bool dropMask = flags & PLANES_DROP_MASK;
+    if (masked && !dropMask) bitmap->fColorTable = GetMaskedPalette(palette);
+    static const int kUnmaskedBits[] = {0, 1, 2, 3};
+    static const int kMaskedBits[] = {4, 0, 1, 2, 3};
+    const int* bits = masked ? kMaskedBits : kUnmaskedBits;
+    std::vector<uint8_t> plane(planeBytes);
+    for (int p = 0; p < planes; ++p) {
+        stream->ReadBytes(plane.data(), int64_t(planeBytes));
+        if (p == 0 && masked && dropMask) continue;
+        const uint8_t value = uint8_t(1u << bits[p]);
+        uint8_t* pixel = bitmap->fPixels.data();
+        for (size_t j = 0; j < planeBytes; ++j, pixel += 8) {
+            uint8_t byte = plane[j];
+            for (int b = 0; b < 8; ++b)
+                if (byte & (0x80 >> b)) pixel[b] |= value;
+        }
+    }
+    return bitmap;
+}
+
+void TEGAGraphReader::SeekAndRequire(TStream& stream, int64_t offset, int64_t bytes) {
+    if (offset >= 0) stream.Seek(offset);
+    int64_t pos = stream.Pos();
+    if (pos >= 0 && stream.Size() - pos < bytes) throw TStreamReadException();
+}
+
+TPixmapPtr TEGAGraphReader::PlanarToPixmap(TStream* stream, uint8_t flags, int widthBytes, int height,
+                                           int64_t offset) {
+    TBitmapPtr bitmap = RawToBitmap(stream, flags, widthBytes, height, offset);
+    return bitmap ? bitmap->ToPixmap(1) : nullptr;
+}
+
+// ---- Bitmap getters
+
+TBitmapPtr TEGAGraphReader::GetTableBitmap(int i, int count, int start, const TPictureInfo* entry, bool masked) {
+    if (i < 0 || i >= count || !entry) return nullptr;
+    return DecodePlanarChunk(start + i, PictureSize(entry->Width, entry->Height, masked), masked ? 3 : 0,
+                             entry->Width, entry->Height);
+}
+
+TBitmapPtr TEGAGraphReader::DecodePlanarChunk(int chunk, int64_t size, uint8_t flags, int widthBytes,
+                                              int height) {
+    if (size <= 0) return nullptr;
+    RequireExpandable(chunk, size, 4);
+    auto stream = CreateMemoryStream(size);
+    ReadNormalChunk(*stream, chunk);
+    TBitmapPtr bitmap = RawToBitmap(stream.get(), flags, widthBytes, height, 0);
+    stream->Close();
+    return bitmap;
+}
+
+TBitmapPtr TEGAGraphReader::GetUnMaskedBitmap(int i) {
+    if (i < 0 || size_t(i) >= UnmaskInfo.size()) return nullptr;
+    return GetTableBitmap(i, UnmaskCount, UnmaskStart, UnmaskInfo[size_t(i)].get(), false);
+}
+
+TBitmapPtr TEGAGraphReader::GetMaskedBitmap(int i) {
+    if (i < 0 || size_t(i) >= MaskedInfo.size()) return nullptr;
+    return GetTableBitmap(i, MaskedCount, MaskedStart, MaskedInfo[size_t(i)].get(), true);
+}
+
+TBitmapPtr TEGAGraphReader::GetSpriteBitmap(int i) {
+    if (i < 0 || i >= SpriteCount || size_t(i) >= SpriteInfo.size() || !SpriteInfo[size_t(i)]) return nullptr;
+    const TSpriteInfo& entry = *SpriteInfo[size_t(i)];
+    return DecodePlanarChunk(SpriteStart + i, SpriteSize(entry.Width, entry.Height), 3, entry.Width, entry.Height);
+}
+
+TBitmapPtr TEGAGraphReader::GetSpriteBM(uint16_t index) { return GetSpriteBitmap(index); }
+
+TBitmapPtr TEGAGraphReader::GetTileBM() { return GetTilesetBitmap(TILE_16); }
+
+// ---- Tiles
+
+bool TEGAGraphReader::DescribeTileKind(uint8_t kind, TileKindInfo& out) {
+    if (!info || kind > TILE_32M) return false;
+    const int counts[] = {info->Tile8Count, info->Tile8MCount, info->Tile16Count,
+                          info->Tile16MCount, info->Tile32Count, info->Tile32MCount};
+    const int starts[] = {info->Tile8Start, info->Tile8MStart, info->Tile16Start,
+                          info->Tile16MStart, info->Tile32Start, info->Tile32MStart};
+    const int bytes[] = {T8S, T8MS, T16S, T16MS, T32S, T32MS};
+    static const int kTileSizes[] = {8, 8, 16, 16, 32, 32};
+    out.count = counts[kind];
+    out.start = starts[kind];
+    out.tileSize = kTileSizes[kind];
+    out.bytesPerTile = bytes[kind];
+    out.flags = (kind % 2 == 1) ? 3 : 0;
+    out.oneChunk = kind <= TILE_8M;
+    return true;
+}
+
+uint8_t TEGAGraphReader::TileExists(uint8_t kind, int i) {
+    TileKindInfo tiles;
+    if (i < 0 || !DescribeTileKind(kind, tiles) || i >= tiles.count) return 0;
+    return IsSparse(tiles.oneChunk ? tiles.start : tiles.start + i) ? 0 : 1;
+}
+
+TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind) {
+    TileKindInfo tiles;
+    if (!DescribeTileKind(kind, tiles) || tiles.count == 0) return nullptr;
+    const int t = tiles.tileSize;
+    auto strip = std::make_shared<TBitmap>();
+    strip->Init(t, t * tiles.count);
+    std::shared_ptr<TMemoryStream> stream;
+    if (tiles.oneChunk) {
+        int64_t length = int64_t(tiles.count) * tiles.bytesPerTile;
+        RequireExpandable(tiles.start, length, 0);
+        stream = CreateMemoryStream(length);
+        ReadTileChunk(*stream, tiles.start, kind);
+    } else {
+        stream = CreateMemoryStream(tiles.bytesPerTile);
+    }
+    bool tableTaken = false;
+    for (int j = 0; j < tiles.count; ++j) {
+        if (!tiles.oneChunk) {
+            stream->Clear();
+            ReadTileChunk(*stream, tiles.start + j, kind);
+            if (stream->Size() == 0) continue;
+        }
+        int64_t offset = tiles.oneChunk ? int64_t(j) * tiles.bytesPerTile : 0;
+        TBitmapPtr tile = RawToBitmap(stream.get(), tiles.flags, t / PPB, t, offset);
+        std::copy(tile->fPixels.begin(), tile->fPixels.end(), strip->fPixels.begin() + size_t(t) * t * j);
+        if (!tableTaken) {
+            strip->fColorTable = tile->fColorTable;
+            tableTaken = true;
+        }
+    }
+    return strip;
+}
+
+// ---- Fonts
+
+TBitmapPtr TEGAGraphReader::GetFontBitmap(int i) {
+    TPixmapPtr sheet = GetFont(i);
+    if (!sheet) return nullptr;
+    return PixmapToBitmap(sheet, palette);
+}
+
+TPixmapPtr TEGAGraphReader::GetFont(int i) {
+    if (i < 0 || i >= FontCount) return nullptr;
+    auto stream = DecodeNormalChunk(FontStart + i);
+    TxGAFont font;
+    font.LoadHeader(*stream);
+    return font.GetFont();
+}
+
+// ---- Text test
+
+uint8_t IsTextStream(const TUrl& source) {
+    TStreamPtr stream = ReadStream(source);
+    if (!stream) return 0;
+    uint8_t result = 1;
+    uint8_t buffer[4096];
+    while (result == 1) {
+        int64_t start = stream->Pos();
+        int64_t n = stream->Read(buffer, sizeof buffer);
+        if (n <= 0) break;
+        auto bad = std::find_if(buffer, buffer + n, [](uint8_t c) {
+            return c < 32 && c != 9 && c != 10 && c != 13 && c != 26;
+        });
+        if (bad != buffer + n) {
+            result = 0;
+            // Leave a passed stream just after the byte that ended the test.
+            if (start >= 0) stream->Seek(start + (bad - buffer) + 1);
+        }
+    }
+    stream->Close();
+    return result;
+}
+
+}  // namespace tavok
