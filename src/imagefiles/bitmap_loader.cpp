@@ -1,0 +1,82 @@
+#include "imagefiles/bitmap_loader.h"
+
+namespace tavok {
+
+TBitmapLoaderPtr BitmapLoaders;
+
+void AddBitmapLoader(TBitmapLoaderPtr loader) {
+    loader->next_loader = BitmapLoaders;
+    BitmapLoaders = std::move(loader);
+}
+
+namespace {
+
+// Every loader's failure, thrown or returned, only means "try the next one".
+TBitmapPtr TryLoader(TBitmapLoader& loader, TStream& stream) {
+    try {
+        return loader.LoadBitmap(stream);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+TStreamPtr TryOpen(const TUrl& url) {
+    try {
+        return ReadStream(url);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+TBitmapStreamWrapper* FindWrapper(TStream& stream) {
+    if (auto* wrapper = dynamic_cast<TBitmapStreamWrapper*>(&stream)) return wrapper;
+    if (auto* view = dynamic_cast<TStreamView*>(&stream); view && view->Underlying())
+        return FindWrapper(*view->Underlying());
+    return nullptr;
+}
+
+}  // namespace
+
+TBitmapPtr LoadBitmapFile(const TUrl& url) {
+    TStreamPtr stream = TryOpen(url);
+    if (!stream) return nullptr;
+    const int64_t start = stream->Pos();
+    TBitmapPtr bitmap;
+    for (TBitmapLoader* loader = BitmapLoaders.get(); loader && !bitmap; loader = loader->next_loader.get()) {
+        stream->Seek(start);
+        bitmap = TryLoader(*loader, *stream);
+    }
+    stream->Close();
+    return bitmap;
+}
+
+TPalettePtr LoadBitmapPalette(const TUrl& url) {
+    TBitmapPtr bitmap = LoadBitmapFile(url);
+    if (bitmap && bitmap->fColorTable) return bitmap->fColorTable;
+    return std::make_shared<TPalette>();
+}
+
+TStreamPtr TBitmapStreamWrapperFactory::CreateStream(const TUrl& url, const std::string&, const std::string&, bool,
+                                                     bool writeable) {
+    auto bitmap = std::dynamic_pointer_cast<TBitmap>(url.Object());
+    if (!bitmap || writeable) return nullptr;
+    auto wrapper = std::make_shared<TBitmapStreamWrapper>();
+    wrapper->bm = std::move(bitmap);
+    return wrapper;
+}
+
+TPixmapPtr TBitmapToPixmapConverter::LoadPixmap(TStream& stream) {
+    if (TBitmapStreamWrapper* wrapper = FindWrapper(stream)) return wrapper->bm ? wrapper->bm->ToPixmap(1) : nullptr;
+    TBitmapPtr bitmap = LoadBitmapFile(TUrl(stream));
+    return bitmap ? bitmap->ToPixmap(1) : nullptr;
+}
+
+void InitBitmapFile() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    AddStreamFactory(std::make_shared<TBitmapStreamWrapperFactory>());
+    AddPixmapLoader(std::make_shared<TBitmapToPixmapConverter>());
+}
+
+}  // namespace tavok

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/stream.h"
+
+namespace tavok {
+
+constexpr int32_t kBMPCoreHeaderSize = 12;  // the OS/2 form: 16-bit sizes, 3-byte colours
+constexpr int32_t kBMPInfoHeaderSize = 40;
+constexpr uint32_t kBMPCompressionNone = 0;
+constexpr uint32_t kBMPCompressionRLE8 = 1;
+constexpr uint32_t kBMPCompressionRLE4 = 2;
+constexpr uint32_t kBMPCompressionBitFields = 3;
+constexpr uint32_t kBMPCompressionAlphaBitFields = 6;
+// What compression 3 means in a 64-byte OS/2 header: Huffman coding, which no reader here takes.
+constexpr uint32_t kBMPCompressionOS2Huffman = 0x10003;
+
+// The fields of a BMP file's headers that the readers use.
+struct TBMPHeader {
+    int64_t dataOffset = 0;
+    int32_t headerSize = 0;
+    int64_t width = 0;
+    int64_t height = 0;  // number of rows, never negative
+    bool topDown = false;
+    int planes = 0;
+    int bits = 0;
+    uint32_t compression = kBMPCompressionNone;
+    uint32_t coloursUsed = 0;
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;  // bit fields only
+
+    int PaletteEntrySize() const { return headerSize == kBMPCoreHeaderSize ? 3 : 4; }
+    bool HasBitFields() const {
+        return compression == kBMPCompressionBitFields || compression == kBMPCompressionAlphaBitFields;
+    }
+};
+
+// Reads the data offset and the header size that follow the "BM" signature.
+void ReadBMPFileHeader(TStream& s, TBMPHeader& h);
+// The 12-byte form and the 40-byte one with its longer successors (52, 56, 64, 108, 124).
+bool IsKnownBMPHeaderSize(int32_t size);
+// Reads the header after its size field, and the bit-field masks that follow a 40-byte one;
+// leaves the stream at the colour table. The header size must be a known one.
+void ReadBMPInfoHeader(TStream& s, int64_t start, TBMPHeader& h);
+
+// Bytes of one row of pixels, padded to 4 bytes.
+inline int64_t BMPRowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
+
+}  // namespace tavok

@@ -1,0 +1,226 @@
+#include <algorithm>
+#include <vector>
+
+#include "imagefiles/bmp_file.h"
+#include "imagefiles/bmp_header.h"
+#include "imagefiles/image_io.h"
+#include "platform/message.h"
+#include "platform/notices.h"
+
+namespace tavok {
+
+namespace {
+
+const char kNotABitmap[] = "Not a bitmap!";
+const char kWrongHeaderSize[] = "BMP ERROR: Wrong header size!";
+const char kRLEDelta[] =
+    "An error occured while reading RLE-compressed bitmap:\n\n"
+    "The pixel position needs to be changed, but I don't know how!";
+
+int BMPErrorCode = BMP_OK;
+
+// Sets BMPErrorCode and answers false for a header this reader does not take.
+bool Refuse(int code) {
+    BMPErrorCode = code;
+    return false;
+}
+
+bool ReadHeaders(TStream& s, int64_t start, TBMPHeader& h) {
+    ReadBMPFileHeader(s, h);
+    if (h.headerSize != kBMPInfoHeaderSize && h.headerSize != kBMPCoreHeaderSize) {
+        Notices::Notify(kWrongHeaderSize, false);
+        return Refuse(BMP_FAILED);
+    }
+    ReadBMPInfoHeader(s, start, h);
+    if (h.planes != 1) return Refuse(BMP_FAILED);
+    if (h.bits != 1 && h.bits != 4 && h.bits != 8) return Refuse(BMP_UNSUPPORTED_BITS);
+    if (h.compression == kBMPCompressionBitFields) return Refuse(BMP_FAILED);
+    return true;
+}
+
+// Colours used, or 2^bits when that is 0; a bitmap's colour table holds at most 256.
+int ColourCount(const TBMPHeader& h) {
+    if (h.headerSize == kBMPCoreHeaderSize || h.coloursUsed == 0) return 1 << h.bits;
+    return static_cast<int>(std::min<uint32_t>(h.coloursUsed, 256));
+}
+
+bool IsRunLength(const TBMPHeader& h) {
+    return (h.compression == kBMPCompressionRLE8 && h.bits == 8) || (h.compression == kBMPCompressionRLE4 && h.bits == 4);
+}
+
+// Refuses sizes no valid file holds, and images the file's data could not fill.
+bool FitsFile(const TBMPHeader& h, int64_t dataBytes) {
+    if (h.width <= 0 || h.height <= 0 || !FitsPixelLimit(h.width, h.height)) return false;
+    if (h.compression == kBMPCompressionNone) return h.height * BMPRowBytes(h.width, h.bits) <= dataBytes;
+    return FitsCompressedData(h.width * h.height, dataBytes);
+}
+
+TPalettePtr ReadColourTable(TStream& s, const TBMPHeader& h) {
+    auto table = std::make_shared<TPalette>(ColourCount(h));
+    uint8_t entry[4] = {};
+    for (uint32_t& colour : *table) {
+        s.ReadBytes(entry, h.PaletteEntrySize());
+        colour = 0xFF000000u | uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 | entry[0];
+    }
+    return table;
+}
+
+// The bitmap row that file row r fills.
+int64_t TargetRow(const TBMPHeader& h, int64_t r) { return h.topDown ? r : h.height - 1 - r; }
+
+void ReadUncompressedRows(TStream& s, const TBMPHeader& h, TBitmap& bitmap) {
+    std::vector<uint8_t> row(static_cast<size_t>(BMPRowBytes(h.width, h.bits)));
+    const int perByte = 8 / h.bits;
+    const uint8_t mask = static_cast<uint8_t>((1 << h.bits) - 1);
+    for (int64_t r = 0; r < h.height; ++r) {
+        s.ReadBytes(row.data(), static_cast<int64_t>(row.size()));
+        uint8_t* out = &bitmap.fPixels[static_cast<size_t>(TargetRow(h, r) * h.width)];
+        for (int64_t x = 0; x < h.width; ++x) {
+            int shift = 8 - h.bits * (1 + static_cast<int>(x % perByte));
+            out[x] = (row[static_cast<size_t>(x / perByte)] >> shift) & mask;
+        }
+    }
+}
+
+// Decodes RLE8 or RLE4 items. A run is not bound to its row: it goes on at the following
+// positions of the pixel array, and whatever falls outside the array is dropped.
+class TRunLengthDecoder {
+public:
+    TRunLengthDecoder(TStream& s, const TBMPHeader& h, TBitmap& bitmap)
+        : fStream(s), fHeader(h), fPixels(bitmap.fPixels), fFourBit(h.bits == 4) {}
+
+    // False when the data asks for a position change, which this reader does not do.
+    bool Decode() {
+        for (int64_t r = 0; r < fHeader.height; ++r) {
+            fPos = TargetRow(fHeader, r) * fHeader.width;
+            switch (DecodeRow()) {
+                case RowEnd::Line: break;
+                case RowEnd::Bitmap: return true;
+                case RowEnd::Delta: return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class RowEnd { Line, Bitmap, Delta };
+
+    RowEnd DecodeRow() {
+        for (;;) {
+            uint8_t count = fStream.ReadByte();
+            uint8_t value = fStream.ReadByte();
+            if (count > 0) {
+                PutRun(count, value);
+            } else if (value == 0) {
+                return RowEnd::Line;
+            } else if (value == 1) {
+                return RowEnd::Bitmap;
+            } else if (value == 2) {
+                return RowEnd::Delta;
+            } else {
+                PutAbsolute(value);
+            }
+        }
+    }
+
+    void Put(uint8_t value) {
+        if (fPos >= 0 && fPos < static_cast<int64_t>(fPixels.size())) fPixels[static_cast<size_t>(fPos)] = value;
+        ++fPos;
+    }
+
+    void PutRun(int count, uint8_t value) {
+        for (int i = 0; i < count; ++i) Put(fFourBit ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+    }
+
+    void PutAbsolute(int count) {
+        const int bytes = fFourBit ? (count + 1) / 2 : count;
+        uint8_t data[256];
+        fStream.ReadBytes(data, bytes);
+        for (int i = 0; i < count; ++i) Put(fFourBit ? (i % 2 == 0 ? data[i / 2] >> 4 : data[i / 2] & 15) : data[i]);
+        if (bytes % 2 != 0) fStream.SkipBytes(1);
+    }
+
+    TStream& fStream;
+    const TBMPHeader& fHeader;
+    std::vector<uint8_t>& fPixels;
+    bool fFourBit;
+    int64_t fPos = 0;
+};
+
+TBitmapPtr ReadBMP(TStream& s) {
+    const int64_t start = s.Pos();
+    if (s.ReadString(2) != "BM") {
+        Refuse(BMP_FAILED);
+        throw Message(kNotABitmap);
+    }
+    TBMPHeader h;
+    if (!ReadHeaders(s, start, h)) return nullptr;
+    const int64_t dataBytes = std::max<int64_t>(s.Size() - (start + h.dataOffset), 0);
+    if (!FitsFile(h, dataBytes)) {
+        Refuse(BMP_FAILED);
+        return nullptr;
+    }
+    auto bitmap = std::make_shared<TBitmap>();
+    bitmap->fWidth = static_cast<int>(h.width);
+    bitmap->fHeight = static_cast<int>(h.height);
+    bitmap->fPixels.assign(static_cast<size_t>(h.width * h.height), 0);
+    bitmap->fColorTable = ReadColourTable(s, h);
+    s.Seek(start + h.dataOffset);
+    if (h.compression == kBMPCompressionNone) {
+        ReadUncompressedRows(s, h, *bitmap);
+    } else if (IsRunLength(h) && !TRunLengthDecoder(s, h, *bitmap).Decode()) {
+        Notices::Notify(kRLEDelta, true);
+        Refuse(BMP_FAILED);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+TBitmapPtr LoadBMP(const TUrl& url) {
+    BMPErrorCode = BMP_OK;
+    TStreamPtr stream = OpenImageSource(url);
+    if (!stream) {
+        Refuse(BMP_FAILED);
+        return nullptr;
+    }
+    TBitmapPtr bitmap = ReadBMP(*stream);
+    stream->Close();
+    return bitmap;
+}
+
+bool IsBMP(const TUrl& url) {
+    TStreamPtr stream = OpenImageSource(url);
+    if (!stream) return false;
+    bool result = false;
+    try {
+        if (stream->ReadString(2) == "BM") {
+            stream->SkipBytes(4);
+            int32_t reserved = stream->ReadInt();
+            int64_t dataOffset = static_cast<uint32_t>(stream->ReadInt());
+            int32_t headerSize = stream->ReadInt();
+            result = reserved == 0 && dataOffset < stream->Size() &&
+                     (headerSize == kBMPInfoHeaderSize || headerSize == kBMPCoreHeaderSize);
+        }
+    } catch (const TStreamException&) {
+        result = false;
+    }
+    stream->Close();
+    return result;
+}
+
+int BMPLastError() { return BMPErrorCode; }
+
+TBitmapPtr TBmpLoader::LoadBitmap(TStream& stream) { return LoadBMP(TUrl(stream)); }
+
+void InitBMPFile() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    InitBitmapFile();
+    AddPixmapLoader(std::make_shared<TPixmapLoaderBMP2>());
+    AddBitmapLoader(std::make_shared<TBmpLoader>());
+}
+
+}  // namespace tavok

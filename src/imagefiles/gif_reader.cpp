@@ -1,0 +1,234 @@
+#include <cstdio>
+#include <memory>
+
+#include "imagefiles/gif_file.h"
+#include "imagefiles/gif_lzw.h"
+#include "imagefiles/image_io.h"
+
+namespace tavok {
+
+namespace {
+
+constexpr uint8_t kImageIntroducer = 0x2C;
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kTrailer = 0x3B;
+constexpr uint8_t kTableFlag = 0x80;
+constexpr uint8_t kInterlaceFlag = 0x40;
+
+int TableEntries(uint8_t flags) { return 2 << (flags & 7); }
+
+bool ReadSignature(TStream& s) {
+    if (s.ReadString(3) != "GIF") return false;
+    const std::string version = s.ReadString(3);
+    return version == "87a" || version == "89a";
+}
+
+TPalettePtr ReadColourTable(TStream& s, int entries) {
+    auto table = std::make_shared<TPalette>(static_cast<size_t>(entries));
+    uint8_t rgb[3];
+    for (uint32_t& colour : *table) {
+        s.ReadBytes(rgb, 3);
+        colour = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+    return table;
+}
+
+// Skips data sub-blocks up to the empty one (or the end of the file).
+void SkipSubBlocks(TStream& s) {
+    while (!s.Eof()) {
+        const uint8_t length = s.ReadByte();
+        if (length == 0) return;
+        s.SkipBytes(length);
+    }
+}
+
+void ReportUnhandled(uint8_t b, int64_t position) {
+    std::fprintf(stderr, "GIF ERROR: unhandled character %d at position %lld!\n", b, static_cast<long long>(position));
+}
+
+struct TImageDescriptor {
+    int left = 0, top = 0, width = 0, height = 0;
+    uint8_t flags = 0;
+};
+
+TImageDescriptor ReadImageDescriptor(TStream& s) {
+    TImageDescriptor d;
+    d.left = s.ReadShort();
+    d.top = s.ReadShort();
+    d.width = s.ReadShort();
+    d.height = s.ReadShort();
+    d.flags = s.ReadByte();
+    return d;
+}
+
+// Rows of an interlaced image in the order they are stored.
+std::vector<int> InterlacedRows(int height) {
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(height));
+    constexpr int kStarts[4] = {0, 4, 2, 1}, kSteps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStarts[pass]; y < height; y += kSteps[pass]) rows.push_back(y);
+    return rows;
+}
+
+class TGIFReader {
+public:
+    TGIFReader(TStream& stream, int frame) : fStream(stream), fFrame(frame) {}
+
+    TBitmapPtr Read() {
+        if (!ReadSignature(fStream) || !ReadScreen()) return nullptr;
+        bool more = true;
+        while (more && !fStream.Eof()) {
+            const int64_t position = fStream.Pos();
+            const uint8_t introducer = fStream.ReadByte();
+            switch (introducer) {
+                case kImageIntroducer:
+                    if (!ReadImage()) return nullptr;
+                    more = fIndex != fFrame;
+                    break;
+                case kExtensionIntroducer: SkipExtension(); break;
+                case kTrailer: more = false; break;
+                case 0: break;
+                default: ReportUnhandled(introducer, position); break;
+            }
+        }
+        if (fFrame >= 0 && fIndex != fFrame)
+            std::printf("GIF Warning: desired frame was %d but extracted frame is %d\n", fFrame, fIndex);
+        return fBitmap;
+    }
+
+private:
+    bool ReadScreen() {
+        const int width = fStream.ReadShort(), height = fStream.ReadShort();
+        const uint8_t flags = fStream.ReadByte();
+        fStream.SkipBytes(2);  // background colour, aspect ratio
+        const int64_t pixels = int64_t(width) * height;
+        if (!FitsPixelLimit(width, height) || !FitsCompressedData(pixels, RemainingBytes(fStream))) return false;
+        fBitmap = std::make_shared<TBitmap>();
+        fBitmap->Init(width, height);
+        fBitmap->fColorTable = flags & kTableFlag ? ReadColourTable(fStream, TableEntries(flags))
+                                                  : std::make_shared<TPalette>(TableEntries(flags));
+        return true;
+    }
+
+    // The bitmap the next image is drawn into: in the all-frames mode a copy of the last one.
+    TBitmap& NextCanvas() {
+        if (!fCurrent) {
+            fCurrent = fBitmap;
+        } else if (fFrame == -1) {
+            fCurrent->fNextFrame = fCurrent->Clone();
+            fCurrent = fCurrent->fNextFrame;
+        }
+        return *fCurrent;
+    }
+
+    bool ReadImage() {
+        const TImageDescriptor d = ReadImageDescriptor(fStream);
+        TPalettePtr local = d.flags & kTableFlag ? ReadColourTable(fStream, TableEntries(d.flags)) : nullptr;
+        if (!FitsCompressedData(int64_t(d.width) * d.height, RemainingBytes(fStream))) return false;
+        TBitmap& canvas = NextCanvas();
+        ++fIndex;
+        DecodeImage(canvas, d);
+        if (fIndex == fFrame && local) canvas.fColorTable = local;
+        return true;
+    }
+
+    void DecodeImage(TBitmap& canvas, const TImageDescriptor& d) {
+        auto lzw = std::make_unique<TLZWStream>();
+        lzw->Init(fStream);
+        const std::vector<int> rows = d.flags & kInterlaceFlag ? InterlacedRows(d.height) : std::vector<int>();
+        for (int i = 0; i < d.height; ++i) {
+            const int y = d.top + (rows.empty() ? i : rows[static_cast<size_t>(i)]);
+            for (int x = d.left; x < d.left + d.width; ++x) {
+                const uint8_t value = lzw->GetByte();
+                // Parts of the image outside the logical screen are decoded and dropped.
+                if (x < canvas.fWidth && y < canvas.fHeight) canvas.At(x, y) = value;
+            }
+        }
+        lzw->Flush();
+    }
+
+    void SkipExtension() {
+        const uint8_t label = fStream.ReadByte();
+        std::printf("GIF Warning: skipping extension block (Code: %d, Frame: %d)\n", label, fIndex);
+        SkipSubBlocks(fStream);
+    }
+
+    TStream& fStream;
+    const int fFrame;
+    int fIndex = -1;
+    TBitmapPtr fBitmap;
+    TBitmapPtr fCurrent;
+};
+
+int CountFrames(TStream& s) {
+    if (!ReadSignature(s)) return 0;
+    s.SkipBytes(4);
+    const uint8_t flags = s.ReadByte();
+    s.SkipBytes(2);
+    if (flags & kTableFlag) s.SkipBytes(3 * TableEntries(flags));
+    int count = 0;
+    while (!s.Eof()) {
+        const int64_t position = s.Pos();
+        const uint8_t introducer = s.ReadByte();
+        if (introducer == kImageIntroducer) {
+            ++count;
+            s.SkipBytes(8);
+            const uint8_t imageFlags = s.ReadByte();
+            if (imageFlags & kTableFlag) s.SkipBytes(3 * TableEntries(imageFlags));
+            s.SkipBytes(1);  // minimum code size
+            SkipSubBlocks(s);
+        } else if (introducer == kExtensionIntroducer) {
+            s.SkipBytes(1);
+            SkipSubBlocks(s);
+        } else if (introducer == kTrailer) {
+            break;
+        } else if (introducer != 0) {
+            ReportUnhandled(introducer, position);
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TBitmapPtr LoadGIF(const TUrl& url, int frame) {
+    TStreamPtr stream = OpenImageSource(url);
+    if (!stream) return nullptr;
+    TBitmapPtr bitmap = TGIFReader(*stream, frame).Read();
+    stream->Close();
+    return bitmap;
+}
+
+bool IsGIF(const TUrl& url) {
+    TStreamPtr stream = OpenImageSource(url);
+    if (!stream) return false;
+    bool result = false;
+    try {
+        result = ReadSignature(*stream);
+    } catch (const TStreamException&) {
+        result = false;
+    }
+    stream->Close();
+    return result;
+}
+
+int CountGIFFrames(const TUrl& url) {
+    TStreamPtr stream = OpenImageSource(url);
+    if (!stream) return 0;
+    const int count = CountFrames(*stream);
+    stream->Close();
+    return count;
+}
+
+TBitmapPtr TGifLoader::LoadBitmap(TStream& stream) { return LoadGIF(TUrl(stream), 0); }
+
+void InitGIFFile() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    InitBitmapFile();
+    AddBitmapLoader(std::make_shared<TGifLoader>());
+}
+
+}  // namespace tavok

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/stream.h"
+#include "platform/url.h"
+
+namespace tavok {
+
+// No reader makes a bitmap of more pixels than this.
+constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+
+// How many pixels one byte of compressed image data (RLE, LZW) may stand for. The formats allow
+// more with their end-of-image codes, but no real file comes near it; a header promising more
+// is taken for a damaged or hostile file before anything is allocated.
+constexpr int64_t kMaxPixelsPerCompressedByte = 4096;
+
+// deflate expands one byte to at most 1032.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+inline bool FitsPixelLimit(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && (width == 0 || height <= kMaxImagePixels / width);
+}
+
+inline bool FitsCompressedData(int64_t pixels, int64_t dataBytes) {
+    return pixels <= kMaxPixelsPerCompressedByte * (dataBytes + 1);
+}
+
+// Bytes from the stream's position to its end (0 when it cannot tell).
+inline int64_t RemainingBytes(TStream& stream) {
+    int64_t pos = stream.Pos(), size = stream.Size();
+    return pos >= 0 && size > pos ? size - pos : 0;
+}
+
+// The url opened for reading, or null when it does not open.
+TStreamPtr OpenImageSource(const TUrl& url);
+// The url opened for writing; throws Message("cannot open " + path) when it does not open.
+TStreamPtr OpenImageTarget(const TUrl& url);
+// Closes a written target; a write that failed on the way throws TStreamWriteException.
+void CloseImageTarget(TStream& stream);
+
+}  // namespace tavok
