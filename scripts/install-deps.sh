@@ -2,7 +2,7 @@
 # Installs every package the build and the tests need; does nothing when all are present.
 set -e
 packages="g++ cmake ninja-build pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang python3 python3-pil imagemagick"
+  clang python3 python3-pil imagemagick netpbm giflib-tools"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
