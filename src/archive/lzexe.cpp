@@ -82,12 +82,17 @@ public:
 
     void Literal(uint8_t b) { fBuffer[fLength++] = b; }
 
-    // Copies byte by byte, so a match may overlap the bytes it produces.
+    // A match may overlap the bytes it produces: those are copied byte by byte.
     bool Match(int distance, int length) {
         if (distance > fLength) return false;
         uint8_t* to = fBuffer + fLength;
         const uint8_t* from = to - distance;
-        for (int i = 0; i < length; i++) to[i] = from[i];
+        if (distance >= length)
+            std::memcpy(to, from, static_cast<size_t>(length));
+        else if (distance == 1)
+            std::memset(to, *from, static_cast<size_t>(length));
+        else
+            for (int i = 0; i < length; i++) to[i] = from[i];
         fLength += length;
         return true;
     }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 
 #include "support/lzexe_packer.h"
 #include "support/temp_dir.h"
@@ -17,6 +16,7 @@ namespace {
 
 using testing::AssembleLZEXE;
 using testing::CompressLZEXEData;
+using testing::MakeLZEXETestImage;
 using testing::MakePlainExe;
 using testing::PackLZEXE;
 using testing::TExeBytes;
@@ -71,31 +71,9 @@ public:
     int64_t fPos = 0, fSize = 0;
 };
 
-// Bytes that compress into every kind of token: random runs, byte runs, and copies from
-// near (up to 256 back) and far (up to 8192 back) of various lengths.
-TExeBytes MakeImage(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    auto pick = [&](int low, int high) { return int(random() % unsigned(high - low + 1)) + low; };
-    TExeBytes image;
-    while (image.size() < size) {
-        int kind = pick(0, 3);
-        if (kind == 0 || image.size() < 300) {
-            for (int n = pick(1, 40); n > 0; n--) image.push_back(uint8_t(random()));
-        } else if (kind == 1) {
-            image.insert(image.end(), size_t(pick(2, 300)), uint8_t(random()));
-        } else {
-            int distance = kind == 2 ? pick(1, 256) : pick(257, 8192);
-            distance = std::min<int>(distance, int(image.size()));
-            for (int n = pick(2, kind == 2 ? 12 : 270); n > 0; n--) image.push_back(image[image.size() - size_t(distance)]);
-        }
-    }
-    image.resize(size);
-    return image;
-}
-
 TPlainExe MakeExe(size_t imageSize, std::vector<testing::TExeReloc> relocs, unsigned seed = 1) {
     TPlainExe exe;
-    exe.image = MakeImage(imageSize, seed);
+    exe.image = MakeLZEXETestImage(imageSize, seed);
     exe.relocs = std::move(relocs);
     exe.ss = 0x1234;
     exe.sp = 0x0800;
@@ -225,7 +203,7 @@ TEST(LZEXE, DecodesHandWrittenData) {
 }
 
 TEST(LZEXE, DecodesEveryTokenFormAtItsLimits) {
-    TExeBytes image = MakeImage(9000, 11);
+    TExeBytes image = MakeLZEXETestImage(9000, 11);
     TLZEXEDataWriter writer;
     for (size_t i = 0; i < 8200; i++) writer.Literal(image[i]);
     auto copy = [&](int distance, int length) {
@@ -382,8 +360,9 @@ TEST(LZEXEDamaged, ABadRelocationTableFails) {
     TExeBytes unpacked;
     ASSERT_EQ(UnpackBytes(valid, unpacked), LZEXE_OK);
 
-    TExeBytes shortEndNotOne(valid.begin(), valid.end() - 1);
-    shortEndNotOne.back() = 2;
+    TExeBytes shortEndNotOne = valid;
+    shortEndNotOne.pop_back();
+    shortEndNotOne[shortEndNotOne.size() - 1] = 2;
     EXPECT_EQ(UnpackBytes(shortEndNotOne, unpacked), LZEXE_FAILED);
 
     TExeBytes tooMany(valid.begin(), valid.end() - 3);

@@ -5,6 +5,7 @@
 // allocation correction).
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -15,6 +16,28 @@ namespace tavok::testing {
 
 using TExeBytes = std::vector<uint8_t>;
 using TExeReloc = std::pair<uint16_t, uint16_t>;  // offset, segment
+
+// Bytes that compress into every kind of token: random runs, byte runs, and copies from
+// near (up to 256 back) and far (up to 8192 back) of various lengths.
+inline TExeBytes MakeLZEXETestImage(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int low, int high) { return int(random() % unsigned(high - low + 1)) + low; };
+    TExeBytes image;
+    while (image.size() < size) {
+        int kind = pick(0, 3);
+        if (kind == 0 || image.size() < 300) {
+            for (int n = pick(1, 40); n > 0; n--) image.push_back(uint8_t(random()));
+        } else if (kind == 1) {
+            image.insert(image.end(), size_t(pick(2, 300)), uint8_t(random()));
+        } else {
+            int distance = kind == 2 ? pick(1, 256) : pick(257, 8192);
+            distance = std::min<int>(distance, int(image.size()));
+            for (int n = pick(2, kind == 2 ? 12 : 270); n > 0; n--) image.push_back(image[image.size() - size_t(distance)]);
+        }
+    }
+    image.resize(size);
+    return image;
+}
 
 // A plain executable in the shape the unpacker rebuilds: relocations at 0x1C, the header
 // padded with zeros to a multiple of 512 bytes, no overlay.
