@@ -1,0 +1,121 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "editor/program_run.h"
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace tavok {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunProgram;
+using testing::TempDir;
+
+const std::string kSample = std::string(TAVOK_SOURCE_DIR) + "/resources/sample";
+const std::string kSampleDefinition = kSample + "/gfxsmp.def";
+const char kHeading[] = "An exception occurred while handling Drovak command-line parameters.";
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CommandLineRun : public ::testing::Test {
+protected:
+    TempDir scratch;
+    std::string game = scratch.File("game"), bitmaps = scratch.File("bitmaps");
+    void SetUp() override {
+        fs::create_directory(game);
+        fs::create_directory(bitmaps);
+    }
+    testing::ProgramRun Import(const std::string& definition = kSampleDefinition) {
+        return RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + kSample, "gamedir=" + game});
+    }
+    testing::ProgramRun Export(const std::string& definition = kSampleDefinition) {
+        return RunProgram(scratch.Path(), {"/export", "gamedef=" + definition, "bmpdir=" + bitmaps, "gamedir=" + game});
+    }
+};
+
+TEST_F(CommandLineRun, SampleFolderToGameFilesAndBackGivesTheSameFiles) {
+    auto imported = Import();
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Import finished.\n");
+    EXPECT_EQ(FolderEntries(game),
+              (std::vector<std::string>{"EGADICT.SMP", "EGAGRAPH.SMP", "EGAHEAD.SMP", "GFXINFOE.SMP"}));
+
+    auto exported = Export();
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, "Export finished.\n");
+    for (const auto& name : FolderEntries(kSample)) {
+        if (name == "gfxsmp.def") continue;
+        EXPECT_EQ(ReadWholeFile(bitmaps + "/" + name), ReadWholeFile(kSample + "/" + name)) << name;
+    }
+    auto written = FolderEntries(bitmaps);
+    EXPECT_EQ(written.size(), FolderEntries(kSample).size() - 1);
+}
+
+TEST_F(CommandLineRun, EachCheckedPathFailsWithItsMessageAndWritesNothing) {
+    std::string missing = scratch.File("missing");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-import"}, "Cannot find definition file \"\""},
+        {{"-import", "gamedef=" + missing, "bmpdir=" + kSample, "gamedir=" + game},
+         "Cannot find definition file \"" + missing + "\""},
+        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + missing, "gamedir=" + game},
+         "Bitmap directory \"" + missing + "\" does not exist!"},
+        {{"-export", "gamedef=" + kSampleDefinition, "bmpdir=" + missing, "gamedir=" + game},
+         "Bitmap directory \"" + missing + "\" does not exist!"},
+        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSample, "gamedir=" + game, "palette=" + missing},
+         "Palette bitmap \"" + missing + "\" does not exist!"},
+        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSample, "gamedir=" + missing},
+         "Game directory \"" + missing + "\" does not exist!"},
+        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSample, "gamedir=" + game,
+          "palette=" + kSampleDefinition},
+         "Cannot load bitmap from \"" + kSampleDefinition + "\""},
+    };
+    for (const auto& c : cases) {
+        auto run = RunProgram(scratch.Path(), c.args);
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_EQ(run.err, std::string(kHeading) + "\n\n" + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(FolderEntries(game).empty()) << c.message;
+        EXPECT_FALSE(fs::exists(missing));
+    }
+}
+
+TEST_F(CommandLineRun, BothSwitchesTogetherAreRefused) {
+    auto run = RunProgram(scratch.Path(), {"-IMPORT", "/export", "gamedef=" + kSampleDefinition,
+                                           "bmpdir=" + kSample, "gamedir=" + game});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR: cannot export and import at the same time!\n");
+    EXPECT_TRUE(FolderEntries(game).empty());
+}
+
+TEST_F(CommandLineRun, DefinitionWithoutGalaxyStatementWritesNothingInEitherDirection) {
+    std::string definition = scratch.File("empty.def");
+    std::ofstream(definition) << "# no layout here\r\n";
+    std::string expected = std::string(kHeading) + "\n\nThe definition file \"" + definition +
+                           "\" holds no \"GALAXY\" statement.\n";
+    for (auto run : {Import(definition), Export(definition)}) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, expected);
+    }
+    EXPECT_TRUE(FolderEntries(game).empty());
+    EXPECT_TRUE(FolderEntries(bitmaps).empty());
+}
+
+TEST_F(CommandLineRun, WithoutAConversionTheProgramShowsItsUsage) {
+    auto run = RunProgram(scratch.Path(), {"gamedir=x"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("-import"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavok

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "platform/file_system.h"
+
+namespace tavok::testing {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs the built program in folder dir with no display, collecting its exit status and output.
+inline ProgramRun RunProgram(const std::string& dir, const std::vector<std::string>& args) {
+    std::string command = "cd " + ShellQuoted(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuoted(TAVOK_PROGRAM);
+    for (const auto& arg : args) command += " " + ShellQuoted(arg);
+    command += " >" + ShellQuoted(dir + "/.out") + " 2>" + ShellQuoted(dir + "/.err") + " </dev/null";
+    int raw = std::system(command.c_str());
+    ProgramRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto text = [](const std::string& path) {
+        auto bytes = ReadWholeFile(path);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    };
+    run.out = text(dir + "/.out");
+    run.err = text(dir + "/.err");
+    std::remove((dir + "/.out").c_str());
+    std::remove((dir + "/.err").c_str());
+    return run;
+}
+
+}  // namespace tavok::testing
