@@ -58,6 +58,29 @@ void WriteOffsets(TStream& stream, const std::vector<int32_t>& offsets, bool fou
     }
 }
 
+// Writes every file of an export into a transaction and commits it.
+void WriteArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std::string& ext, bool writeDef,
+                       bool fourByteOffsets) {
+    auto info = std::make_shared<TGraphicsInfo>();
+    TFileTransaction files;
+    std::vector<int32_t> offsets;
+    WriteFile(files, GameFilePath(dir, "EGAGRAPH." + ext), [&](TStream& stream) {
+        THuffmanStream huff;
+        huff.hufftree = doc.hufftree;
+        offsets = doc.WriteChunks(TUrl(stream), huff, info);
+    });
+    WriteFile(files, GameFilePath(dir, "EGAHEAD." + ext),
+              [&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); });
+    WriteFile(files, GameFilePath(dir, "EGADICT." + ext),
+              [&](TStream& stream) { SaveHuffTree(TUrl(stream), doc.hufftree); });
+    WriteFile(files, GameFilePath(dir, "GFXINFOE." + ext), [&](TStream& stream) { info->SaveToFile(TUrl(stream)); });
+    if (writeDef) {
+        WriteFile(files, GameFilePath(dir, "gfx" + ext + ".def"),
+                  [&](TStream& stream) { doc.WriteDrovakDefinition(TUrl(stream), ext, info); });
+    }
+    files.Commit();
+}
+
 }  // namespace
 
 void WriteInt24(TStream& stream, int32_t value) {
@@ -67,30 +90,17 @@ void WriteInt24(TStream& stream, int32_t value) {
 }
 
 void TGrabbedGraphics::Export(const std::string& dir, const std::string& ext, bool writeDef, bool fourByteOffsets) {
-    auto info = std::make_shared<TGraphicsInfo>();
     if (!hufftree) hufftree = LoadFolderDictionary(GameFilePath(dir, "EGADICT." + ext));
     if (!hufftree) hufftree = CreateDummyHuffTree();
-
-    TFileTransaction files;
-    std::vector<int32_t> offsets;
-    const std::string graphPath = GameFilePath(dir, "EGAGRAPH." + ext);
-    WriteFile(files, graphPath, [&](TStream& stream) {
-        THuffmanStream huff;
-        huff.hufftree = hufftree;
-        offsets = WriteChunks(TUrl(stream), huff, info);
-    });
-    WriteFile(files, GameFilePath(dir, "EGAHEAD." + ext),
-              [&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); });
-    WriteFile(files, GameFilePath(dir, "EGADICT." + ext),
-              [&](TStream& stream) { SaveHuffTree(TUrl(stream), hufftree); });
-    WriteFile(files, GameFilePath(dir, "GFXINFOE." + ext), [&](TStream& stream) { info->SaveToFile(TUrl(stream)); });
-    if (writeDef) {
-        WriteFile(files, GameFilePath(dir, "gfx" + ext + ".def"),
-                  [&](TStream& stream) { WriteDrovakDefinition(TUrl(stream), ext, info); });
-    }
-    files.Commit();
-
+    // The definition file states the offset width of this export; a failed export keeps the old.
+    const int previousGrstarts = LastGrstartsValue;
     LastGrstartsValue = fourByteOffsets ? 4 : 3;
+    try {
+        WriteArchiveFiles(*this, dir, ext, writeDef, fourByteOffsets);
+    } catch (...) {
+        LastGrstartsValue = previousGrstarts;
+        throw;
+    }
     lastext = ext;
 }
 

@@ -199,6 +199,11 @@ void AppendGlyph(TBytes& out, const TBitmap& glyph, int height) {
     }
 }
 
+void SetGlyphOffset(TBytes& header, int glyph, size_t offset) {
+    header[2 + 2 * glyph] = uint8_t(offset);
+    header[3 + 2 * glyph] = uint8_t(offset >> 8);
+}
+
 void AppendFont(TBytes& out, const TFont& font, size_t index) {
     const std::string name = "Font " + std::to_string(index);
     const int height = FontHeight(font);
@@ -217,11 +222,13 @@ void AppendFont(TBytes& out, const TFont& font, size_t index) {
             throw Message(name + ": glyph " + std::to_string(i) + " would start at byte " +
                           std::to_string(out.size()) + ", beyond the 65535 a font chunk can address");
         }
-        out[2 + 2 * i] = uint8_t(out.size());
-        out[3 + 2 * i] = uint8_t(out.size() >> 8);
+        SetGlyphOffset(out, i, out.size());
         out[2 + 2 * TFont::kGlyphCount + i] = uint8_t(glyph->fWidth);
         AppendGlyph(out, *glyph, height);
     }
+    // The import knows a font chunk by a first glyph offset of 770; a font without glyph images
+    // (also a null font) points glyph 0 there, so that it stays a font and keeps the numbering.
+    if (out.size() == size_t(FONT_HEADER_SIZE)) SetGlyphOffset(out, 0, FONT_HEADER_SIZE);
 }
 
 // Numbers the chunks, writes each one's length (normal chunks) and coded bytes, and keeps the
@@ -319,8 +326,8 @@ private:
     }
 
     void WriteFont(const TFont* font, size_t index) {
-        Fresh();
-        if (font) AppendFont(fBytes, *font, index);
+        static const TFont kNoFont;
+        AppendFont(Fresh(), font ? *font : kNoFont, index);
         fWriter.WriteNormal(fBytes);
     }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,11 +89,6 @@ Bytes ColorPlanes(TGrabbedGraphics& doc, const TBitmap& bm) {
     TDynamicMemoryStream out;
     doc.WriteColorPlanes(out, bm);
     return out.ToBytes();
-}
-
-Bytes Concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 TEST(ExportPlanes, BitsFollowPixelValuesLeftmostFirst) {
@@ -318,7 +314,9 @@ TEST(ExportTiles, TilesBeyondTheUsedSetAreWritten) {
     doc.UsedTile16M->Add(0);
     TWrittenArchive archive(doc);
     for (int t = 0; t < 40; ++t) EXPECT_EQ(archive.offsets[t] == -1, t >= 1 && t < 32) << "tile " << t;
-    EXPECT_EQ(archive.Tile(39), Concat(Bytes(32, 0xFF), Bytes(128, 0)));
+    Bytes transparent(160, 0);  // mask plane all set, colour planes all clear
+    std::fill(transparent.begin(), transparent.begin() + 32, 0xFF);
+    EXPECT_EQ(archive.Tile(39), transparent);
 }
 
 TEST(ExportChunks, NullEntriesWriteEmptyChunks) {
@@ -330,8 +328,24 @@ TEST(ExportChunks, NullEntriesWriteEmptyChunks) {
     TWrittenArchive archive(doc);
     EXPECT_EQ(archive.Normal(0), (Bytes{0, 0, 0, 0, 1, 0, 1, 0}));
     EXPECT_EQ(archive.Normal(1), Bytes(36, 0));
-    for (int c : {2, 3, 5, 6, 7, 8}) EXPECT_EQ(archive.Normal(c), Bytes()) << "chunk " << c;
+    for (int c : {3, 5, 6, 7, 8}) EXPECT_EQ(archive.Normal(c), Bytes()) << "chunk " << c;
     EXPECT_EQ(archive.Normal(4).size(), 4u);
+}
+
+// A font without glyph images still reads as a font: its glyph 0 points past the header.
+TEST(ExportFontChunk, FontWithoutGlyphImagesKeepsItsFirstOffset) {
+    TGrabbedGraphics doc;
+    auto empty = std::make_shared<TFont>();
+    empty->glyphs[7] = MakeBitmap(0, 12);
+    doc.Fonts = {nullptr, empty};
+    TWrittenArchive archive(doc);
+    for (int c : {0, 1}) {
+        Bytes expected(770, 0);
+        expected[2] = 770 & 0xFF;
+        expected[3] = 770 >> 8;
+        if (c == 1) expected[0] = 12;
+        EXPECT_EQ(archive.Normal(c), expected) << "font " << c;
+    }
 }
 
 TEST(ExportChunks, RefusesImagesTheirTableCannotDescribe) {

@@ -9,6 +9,7 @@
 #include "archive/egahead.h"
 #include "archive/graphics_info.h"
 #include "archive/huffman.h"
+#include "project/drovak_graphics_info.h"
 #include "platform/file_system.h"
 #include "project/extern.h"
 #include "project/font.h"
@@ -83,12 +84,14 @@ void ExpectSameImage(const TBitmapPtr& a, const TBitmapPtr& b, const std::string
     EXPECT_TRUE(a->fPixels == b->fPixels) << what;
 }
 
+// A null font counts as one whose glyphs are all empty.
 void ExpectSameFont(const TFontPtr& a, const TFontPtr& b, const std::string& what) {
-    ASSERT_EQ(!a, !b) << what;
-    if (!a) return;
+    static const TFont kNoFont;
+    const TFont& fa = a ? *a : kNoFont;
+    const TFont& fb = b ? *b : kNoFont;
     for (int i = 0; i < TFont::kGlyphCount; ++i) {
-        const TBitmapPtr& ga = a->glyphs[i];
-        const TBitmapPtr& gb = b->glyphs[i];
+        const TBitmapPtr& ga = fa.glyphs[i];
+        const TBitmapPtr& gb = fb.glyphs[i];
         EXPECT_EQ(ga ? ga->fWidth : 0, gb ? gb->fWidth : 0) << what << " glyph " << i;
         if (ga && gb && ga->fWidth > 0) ExpectSameImage(ga, gb, what + " glyph " + std::to_string(i));
     }
@@ -214,15 +217,38 @@ TEST_P(ExportOffsetWidths, EveryKindComesBackEqual) {
 
 INSTANTIATE_TEST_SUITE_P(ThreeAndFourBytes, ExportOffsetWidths, ::testing::Bool());
 
+// The definition file written with the export describes it: importing through it gives the
+// same entries, extern kinds and names included.
+TEST(ExportRoundTrip, DefinitionFileDescribesTheExport) {
+    TempDir dir;
+    TGrabbedGraphics doc;
+    FillSampleDocument(doc);
+    doc.Export(dir.Path(), "TST", true, true);
+    auto def = doc.ParseDrovakDefinition(dir.File("gfxTST.def"));
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->grstarts, 4);
+    auto layout = doc.GetGraphicsInfo();
+    EXPECT_EQ(def->NumChunks, doc.numchunks);
+    EXPECT_EQ(std::vector<int>({def->FontStart, def->PicStart, def->PicMStart, def->SpriteStart, def->Tile8Start,
+                                def->Tile16Start, def->Tile16MStart, def->Tile16MCount, def->ExternStart}),
+              std::vector<int>({layout->FontStart, layout->PicStart, layout->PicMStart, layout->SpriteStart,
+                                layout->Tile8Start, layout->Tile16Start, layout->Tile16MStart,
+                                layout->Tile16MCount, layout->ExternStart}));
+
+    TGrabbedGraphics back;
+    back.ImportGraphics(dir.Path(), "TST", def);
+    ExpectSameContent(doc, back);
+}
+
 // Null entries and zero-sized images export, come back empty, and export to the same files.
 TEST(ExportRoundTrip, NullEntriesSurviveReimport) {
     TempDir first, second;
     TGrabbedGraphics doc;
     doc.hufftree = CreateDummyHuffTree();
-    doc.Fonts = {nullptr};
+    doc.Fonts = {SampleFont(), nullptr};
     doc.Pics = {nullptr, PaintBitmap(8, 1, [](int, int) { return 3; }), CreateBitmap(0, 0, nullptr, 0)};
-    doc.Sprites = {nullptr, std::make_shared<TSprite>()};
-    doc.Externs = {nullptr, SampleExtern("x", EXTERN_MISC, "1")};
+    doc.Sprites = {nullptr, std::make_shared<TSprite>(), SampleSprite(1)};
+    doc.Externs = {nullptr, SampleExtern("x", EXTERN_TEXT, "1")};
     doc.Export(first.Path(), "NUL", false, false);
 
     TGrabbedGraphics back;
@@ -238,11 +264,38 @@ TEST(ExportRoundTrip, NullEntriesSurviveReimport) {
 constexpr int kKdrChunks = 3016;
 constexpr int kKdrFont = 3;
 constexpr int kKdrTile8 = 368, kKdrTile8M = 369, kKdrTile16 = 370, kKdrTile16M = 1810;
+// The game's header announces 72 and 36 tiles of 8 x 8, but its chunks hold 40 and 30; the
+// import reads what they hold.
+constexpr int kKdrTile8Count = 40, kKdrTile8MCount = 30;
+
+// The layout from the game's own graphics header.
+std::shared_ptr<TGraphicsInfo> KdrLayout() {
+    auto info = std::make_shared<TGraphicsInfo>();
+    info->PicInfo = 0;
+    info->PicMInfo = 1;
+    info->SpriteInfo = 2;
+    info->PicStart = 4;
+    info->PicCount = 65;
+    info->PicMStart = 69;
+    info->PicMCount = 2;
+    info->SpriteStart = 71;
+    info->SpriteCount = 297;
+    info->Tile8Start = kKdrTile8;
+    info->Tile8Count = 72;
+    info->Tile8MStart = kKdrTile8M;
+    info->Tile8MCount = 36;
+    info->Tile16Start = kKdrTile16;
+    info->Tile16Count = 1440;
+    info->Tile16MStart = kKdrTile16M;
+    info->Tile16MCount = 1206;
+    info->Tile32Start = info->Tile32MStart = info->ExternStart = kKdrChunks;
+    return info;
+}
 
 // The chunk size of a tile chunk, -1 for a normal chunk.
 int KdrTileSize(int c) {
-    if (c == kKdrTile8) return 72 * 32;
-    if (c == kKdrTile8M) return 36 * 40;
+    if (c == kKdrTile8) return kKdrTile8Count * 32;
+    if (c == kKdrTile8M) return kKdrTile8MCount * 40;
     if (c >= kKdrTile16M) return 160;
     if (c >= kKdrTile16) return 128;
     return -1;
@@ -257,7 +310,7 @@ protected:
         if (head.empty()) return;
         sOriginal = ExtractDir(head);
         sDoc = new TGrabbedGraphics;
-        sDoc->ImportGraphics(sOriginal, "KDR", nullptr);
+        sDoc->ImportGraphics(sOriginal, "KDR", KdrLayout());
         sKept = new TempDir;
         sDoc->Export(sKept->Path(), "KDR", false, true);
     }
@@ -311,7 +364,7 @@ TEST_F(ExportKeenDreams, LayoutFileHoldsTheGamesLayout) {
     EXPECT_EQ(std::vector<int>({info->Tile8Start, info->Tile8Count, info->Tile8MStart, info->Tile8MCount,
                                 info->Tile16Start, info->Tile16Count, info->Tile16MStart, info->Tile16MCount,
                                 info->Tile32Start, info->ExternStart, info->ExternCount}),
-              std::vector<int>({368, 72, 369, 36, 370, 1440, 1810, 1206, 3016, 3016, 0}));
+              std::vector<int>({368, kKdrTile8Count, 369, kKdrTile8MCount, 370, 1440, 1810, 1206, 3016, 3016, 0}));
 }
 
 TEST_F(ExportKeenDreams, ReimportedArchiveExportsToTheSameFiles) {
@@ -325,7 +378,7 @@ TEST_F(ExportKeenDreams, ReimportedArchiveExportsToTheSameFiles) {
 
 TEST_F(ExportKeenDreams, OptimalDictionaryIsNoLargerAndLosesNothing) {
     TGrabbedGraphics doc;
-    doc.ImportGraphics(sOriginal, "KDR", nullptr);
+    doc.ImportGraphics(sOriginal, "KDR", KdrLayout());
     doc.GetOptimalHuffTree();
     TempDir optimal;
     doc.Export(optimal.Path(), "KDR", false, true);
@@ -343,7 +396,7 @@ TEST_F(ExportKeenDreams, OptimalDictionaryIsNoLargerAndLosesNothing) {
 
 TEST_F(ExportKeenDreams, IdentityDictionaryStoresChunksRaw) {
     TGrabbedGraphics doc;
-    doc.ImportGraphics(sOriginal, "KDR", nullptr);
+    doc.ImportGraphics(sOriginal, "KDR", KdrLayout());
     doc.hufftree = CreateDummyHuffTree();
     TempDir raw;
     doc.Export(raw.Path(), "KDR", false, true);
