@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace tavok {
 
@@ -33,20 +34,23 @@ std::string DigitsFromRight(uint64_t value, int digits, int bitsPerDigit) {
     return text;
 }
 
-// A finite double truncated toward zero into the 64-bit range; 0 for NaN.
-int64_t TruncateToLong(double value) {
-    if (std::isnan(value)) return 0;
-    constexpr double kLimit = 9.2e18;
-    return int64_t(std::trunc(std::clamp(value, -kLimit, kLimit)));
+// The exact decimal digits of an integer-valued double ("-" in front when negative).
+std::string IntegerText(double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", value + 0.0);  // + 0.0 turns -0 into 0
+    return text;
 }
 
-// p with its integer part and decimals digits cut (not rounded) after the point.
+// p with its integer part and decimals digits cut (not rounded) after the point: the last
+// decimals digits of p scaled by 10^decimals.
 std::string FormatPercentValue(double p, int decimals) {
+    if (!std::isfinite(p)) p = 0;
     decimals = std::max(decimals, 0);
     double scaled = std::trunc(std::fabs(p) * std::pow(10.0, decimals));
-    double modulus = std::pow(10.0, std::min(decimals, 18));
-    int64_t fraction = std::isfinite(scaled) ? TruncateToLong(std::fmod(scaled, modulus)) : 0;
-    return std::to_string(TruncateToLong(p)) + "." + PadDecimal(fraction, decimals, true);
+    std::string digits = std::isfinite(scaled) ? IntegerText(scaled) : "";
+    digits = digits.size() >= size_t(decimals) ? digits.substr(digits.size() - size_t(decimals))
+                                               : std::string(size_t(decimals) - digits.size(), '0') + digits;
+    return IntegerText(std::trunc(p)) + "." + digits;
 }
 
 void WriteToStandardOutput(const std::string& text) {

@@ -262,7 +262,6 @@ TEST(ExportRoundTrip, NullEntriesSurviveReimport) {
 // The Keen Dreams archive.
 
 constexpr int kKdrChunks = 3016;
-constexpr int kKdrFont = 3;
 constexpr int kKdrTile8 = 368, kKdrTile8M = 369, kKdrTile16 = 370, kKdrTile16M = 1810;
 // The game's header announces 72 and 36 tiles of 8 x 8, but its chunks hold 40 and 30; the
 // import reads what they hold.
@@ -344,15 +343,22 @@ TEST_F(ExportKeenDreams, ChunksExpandToTheOriginalBytes) {
         if (IsKdrTile16(c)) {
             EXPECT_EQ(exported.Offset(c) == -1, original.Offset(c) == -1) << "chunk " << c;
         }
-        // The font chunk differs from the game's in its normal form only: the glyph images follow
-        // one another in glyph order, and glyphs of width 0 have offset 0.
-        if (c == kKdrFont || original.Offset(c) == -1) continue;
+        // The game's font chunk is already in the writer's normal form (glyph images in glyph
+        // order, offset 0 for glyphs of width 0), so it compares equal like every other chunk.
+        if (original.Offset(c) == -1) continue;
         EXPECT_TRUE(exported.Chunk(c, KdrTileSize(c)) == original.Chunk(c, KdrTileSize(c))) << "chunk " << c;
     }
     Bytes dict = FileBytes(sKept->File("EGADICT.KDR"));
     Bytes originalDict = FileBytes(sOriginal + "/EGADICT.KDR");
     ASSERT_EQ(dict.size(), 1020u);
     EXPECT_TRUE(std::equal(dict.begin(), dict.end(), originalDict.begin()));
+}
+
+// Keen Dreams' own dictionary is the optimal one and its chunks are in the writer's normal form,
+// so with the game's layout the export gives back the game's files byte for byte.
+TEST_F(ExportKeenDreams, ExportGivesBackTheGameFiles) {
+    EXPECT_TRUE(FileBytes(sKept->File("EGAGRAPH.KDR")) == FileBytes(sOriginal + "/EGAGRAPH.KDR"));
+    EXPECT_TRUE(FileBytes(sKept->File("EGAHEAD.KDR")) == FileBytes(sOriginal + "/EGAHEAD.KDR"));
 }
 
 TEST_F(ExportKeenDreams, LayoutFileHoldsTheGamesLayout) {
