@@ -1,0 +1,281 @@
+// Chunk access, chunk checks and the sanity check of the archive reader.
+#include <gtest/gtest.h>
+
+#include "archive/egahead.h"
+#include "archive/graphics_reader.h"
+#include "archive/huffman.h"
+#include "core/memory_stream.h"
+#include "platform/message.h"
+#include "platform/notices.h"
+#include "support/archive_builder.h"
+
+namespace tavok {
+namespace {
+
+using testing::kIDSignature;
+using testing::kZeroByte;
+using testing::TArchiveBuilder;
+using testing::TLogCapture;
+
+TBytes Content(size_t n, uint8_t seed = 1) { return testing::SkewedBytes(n, seed); }
+
+TEST(ReaderChunks, IsSparseForEveryNegativeOffsetAndOutOfRange) {
+    TArchiveBuilder builder;
+    builder.AddNormal(Content(10));
+    builder.AddSparse();
+    builder.AddNormal(Content(10));
+    auto reader = builder.MakeReader();
+    reader->head->Offsets[2] = -7;
+    EXPECT_EQ(reader->IsSparse(0), 0);
+    EXPECT_EQ(reader->IsSparse(1), 1);
+    EXPECT_EQ(reader->IsSparse(2), 1);
+    EXPECT_EQ(reader->IsSparse(-1), 1);
+    EXPECT_EQ(reader->IsSparse(4), 1);
+}
+
+TEST(ReaderChunks, NormalAndTileChunksDecodeBackToTheirContent) {
+    TArchiveBuilder builder(testing::SkewedDictionary());
+    const TBytes normal = Content(700, 3), tile = Content(128, 4);
+    int n = builder.AddNormal(normal);
+    int t = builder.AddTile(tile);
+    auto info = std::make_shared<TGraphicsInfo>();
+    auto reader = builder.MakeReader(info);
+
+    TDynamicMemoryStream out;
+    reader->ReadNormalChunk(out, n);
+    EXPECT_EQ(out.ToBytes(), normal);
+    out.Clear();
+    reader->ReadTileChunk(out, t, TILE_16);
+    EXPECT_EQ(out.ToBytes(), tile);
+    EXPECT_EQ(reader->GetRawCompressedChunk(t), builder.Encode(tile));
+    EXPECT_TRUE(reader->GetRawCompressedChunk(7).empty());
+}
+
+TEST(ReaderChunks, TileChunkPastTheFileGivesNothingEvenWhenItsLow24BitsFit) {
+    auto identity = CreateDummyHuffTree();
+    identity->GenerateCodewords();  // copies bytes, which would fail on a chunk that is not there
+    TArchiveBuilder builder(identity);
+    builder.AddTile(Content(128));
+    auto reader = builder.MakeReader(std::make_shared<TGraphicsInfo>());
+    reader->head->Offsets[0] = 0x01000000 + 5;
+    TDynamicMemoryStream out;
+    EXPECT_NO_THROW(reader->ReadTileChunk(out, 0, TILE_16));
+    EXPECT_EQ(out.Size(), 0);
+}
+
+struct CheckCase {
+    const char* name;
+    TBytes trailer;
+    uint8_t result;
+    std::vector<std::string> lines;
+};
+
+TEST(ReaderChunks, CheckChunkJudgesTheBytesAfterTheContent) {
+    const std::vector<CheckCase> cases = {
+        {"exact", {}, 1, {"Checking chunk 0 ... regular chunk"}},
+        {"zero byte",
+         kZeroByte,
+         1,
+         {"Checking chunk 0 ... 1 byte left ... let me investigate this.", "   Data is followed by a 0 byte",
+          "   -> regular chunk"}},
+        {"zero and two signatures",
+         testing::Concat(testing::Concat(kZeroByte, kIDSignature), kIDSignature),
+         1,
+         {"Checking chunk 0 ... 9 bytes left ... let me investigate this.", "   Data is followed by a 0 byte",
+          "   Data is followed by !ID! signature", "   Data is followed by !ID! signature", "   -> regular chunk"}},
+        {"other byte",
+         {5},
+         0,
+         {"Checking chunk 0 ... 1 byte left ... let me investigate this.", "   Data is followed by a 5 byte",
+          "   -> irregular chunk", ""}},
+        {"two bytes", {0, 0}, 0, {"Checking chunk 0 ... 2 bytes left ... let me investigate this.", "   -> irregular chunk", ""}},
+        {"no signature",
+         {1, 2, 3, 4},
+         0,
+         {"Checking chunk 0 ... 4 bytes left ... let me investigate this.", "   -> irregular chunk", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TArchiveBuilder builder(testing::SkewedDictionary());
+        builder.AddNormal(Content(300), c.trailer);
+        builder.AddNormal(Content(20));
+        auto reader = builder.MakeReader();
+        TLogCapture log;
+        EXPECT_EQ(reader->CheckChunk(0, -1, 1), c.result);
+        EXPECT_EQ(log.Lines(), c.lines);
+    }
+}
+
+TEST(ReaderChunks, CheckChunkVerdictsBeforeDecoding) {
+    TArchiveBuilder builder;
+    builder.AddNormal(Content(20));
+    builder.AddSparse();
+    builder.AddNormal({1, 2, 3, 4, 5, 6}, {9, 9, 9});
+    builder.AddStored({1, 2, 3, 4});
+    auto reader = builder.MakeReader();
+    const int64_t size = int64_t(builder.Data()->size());
+    reader->head->Offsets[0] = int32_t(size + 10);
+    reader->head->Offsets[2] = int32_t(size - 4);
+    struct Verdict {
+        int chunk;
+        const char* text;
+    };
+    for (const Verdict& v : {Verdict{0, "past EOF"}, Verdict{1, "empty"}, Verdict{2, "less than 4 bytes left"},
+                             Verdict{-1, "chunk number out of range"}, Verdict{5, "chunk number out of range"}}) {
+        TLogCapture log;
+        EXPECT_EQ(reader->CheckChunk(v.chunk, -1, 1), 0);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Checking chunk " + std::to_string(v.chunk) + " ... " + v.text});
+    }
+}
+
+TEST(ReaderChunks, CheckChunkWithTooLargeLengthIsIllegal) {
+    TArchiveBuilder builder(testing::SkewedDictionary());
+    TBytes stored;
+    testing::PutInt32(stored, 5000);
+    builder.AddStored(testing::Concat(stored, builder.Encode(Content(100))));
+    auto reader = builder.MakeReader();
+    TLogCapture log;
+    EXPECT_EQ(reader->CheckChunk(0, -1, 1), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Checking chunk 0 ... irregular chunk (illegal expanded size)"});
+    EXPECT_EQ(reader->CheckChunk(0, 100 + 4, 0), 0);
+}
+
+TEST(ReaderChunks, CheckChunkNeverLooksPastTheFile) {
+    // The table claims 5 bytes more than the file holds after the content.
+    TArchiveBuilder builder;
+    builder.AddNormal(Content(40));
+    auto reader = builder.MakeReader();
+    reader->head->Sizes[0] += 5;
+    TLogCapture log;
+    EXPECT_EQ(reader->CheckChunk(0, -1, 1), 0);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Checking chunk 0 ... 5 bytes left ... let me investigate this.",
+                                                     "   -> irregular chunk", ""}));
+}
+
+TEST(ReaderChunks, CheckChunkAsTileOfAGivenSize) {
+    TArchiveBuilder builder(testing::SkewedDictionary());
+    builder.AddTile(Content(128), kZeroByte);
+    builder.AddNormal(Content(128));
+    auto reader = builder.MakeReader();
+    EXPECT_EQ(reader->CheckChunk(0, 128, 0), 1);
+    EXPECT_EQ(reader->CheckChunk(0, 160, 0), 0);
+    EXPECT_EQ(reader->CheckChunk(0, -1, 0), 0);
+    EXPECT_EQ(reader->CheckChunk(1, -1, 0), 1);
+}
+
+// ---- Sanity check
+
+std::shared_ptr<TEGAGraphReader> ReaderWithOffsets(std::vector<int32_t> offsets, size_t fileSize) {
+    auto reader = std::make_shared<TEGAGraphReader>();
+    reader->head = std::make_shared<TEGAHEAD>();
+    reader->head->Offsets = std::move(offsets);
+    reader->head->ComputeSizes();
+    reader->in = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(fileSize, 0));
+    return reader;
+}
+
+TEST(ReaderSanity, GoodTableIsLoggedOkWithoutQuestion) {
+    auto notices = std::make_shared<TScriptedNotices>();
+    TNoticeScope scope(notices);
+    auto reader = ReaderWithOffsets({0, 40, -1, 100}, 100);
+    TLogCapture log;
+    reader->SanityCheck();
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"EGAHEAD sanity check ok."});
+    EXPECT_TRUE(notices->calls.empty());
+}
+
+TEST(ReaderSanity, ProblemsAreCountedAndTheUserDecides) {
+    const std::string question =
+        "The EGAHEAD offsets are problematic!\nTrying to continue will probably cause the program to crash.\n\n"
+        "Do you want to continue anyway?";
+    for (bool answer : {true, false}) {
+        auto notices = std::make_shared<TScriptedNotices>();
+        notices->confirmAnswers.push_back(answer);
+        TNoticeScope scope(notices);
+        auto reader = ReaderWithOffsets({0, 50, 40}, 100);
+        TLogCapture log;
+        if (answer) {
+            EXPECT_NO_THROW(reader->SanityCheck());
+        } else {
+            try {
+                reader->SanityCheck();
+                ADD_FAILURE() << "no exception";
+            } catch (const Message& m) {
+                EXPECT_STREQ(m.what(), "User aborted graphics import.");
+            }
+        }
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"EGAHEAD sanity check failed!",
+                                                         "  1 offset(s) out of sequence",
+                                                         "  0 offset(s) out of range", "  1 bad chunk size(s)"}));
+        ASSERT_EQ(notices->calls.size(), 1u);
+        EXPECT_EQ(notices->calls[0].kind, "confirm");
+        EXPECT_EQ(notices->calls[0].text, question);
+        EXPECT_TRUE(notices->calls[0].serious);
+    }
+}
+
+TEST(ReaderSanity, WithoutADisplayTheAnswerIsNo) {
+    TNoticeScope scope(std::make_shared<TConsoleNotices>());
+    auto reader = ReaderWithOffsets({0, 150, 200}, 100);
+    EXPECT_THROW(reader->SanityCheck(), Message);
+}
+
+// ---- Text and font tests
+
+TEST(ReaderText, IsTextStreamAcceptsTextControlsAndStopsAfterTheFirstOther) {
+    struct Case {
+        TBytes bytes;
+        uint8_t result;
+    };
+    for (const Case& c : {Case{{}, 1}, Case{{0x41, 0x42, 0x0D, 0x0A, 0x1A}, 1}, Case{{0x41, 0x00}, 0},
+                          Case{{9, 200, 255, 32}, 1}, Case{{0x41, 0x07, 0x41}, 0}}) {
+        auto stream = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(c.bytes));
+        EXPECT_EQ(IsTextStream(*stream), c.result);
+    }
+    auto stream = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(TBytes{0x41, 0x42, 0x01, 0x43, 0x44}));
+    IsTextStream(*stream);
+    EXPECT_EQ(stream->Pos(), 3);
+    EXPECT_EQ(IsTextStream(std::string("/nonexistent/file")), 0);
+}
+
+TEST(ReaderFonts, IsFontChunkLooksAtTheFirstGlyphOffset) {
+    TBytes font770(770, 0), font772(772, 0), shortFont(769, 0);
+    font770[2 + 2 * 65] = 770 & 0xFF;
+    font770[3 + 2 * 65] = 770 >> 8;
+    font772[2 + 2 * 30] = 772 & 0xFF;
+    font772[3 + 2 * 30] = 772 >> 8;
+    shortFont[2] = 770 & 0xFF;
+    shortFont[3] = 770 >> 8;
+    TArchiveBuilder builder(testing::SkewedDictionary());
+    builder.AddNormal(font770);
+    builder.AddNormal(font772);
+    builder.AddNormal(shortFont);
+    builder.AddNormal(TBytes(1000, 0));
+    builder.AddNormal(testing::FontChunk("AB", 8));
+    auto reader = builder.MakeReader();
+    EXPECT_EQ(reader->IsFontChunk(0), 1);
+    EXPECT_EQ(reader->IsFontChunk(1), 0);
+    EXPECT_EQ(reader->IsFontChunk(2), 0);
+    EXPECT_EQ(reader->IsFontChunk(3), 0);
+    EXPECT_EQ(reader->IsFontChunk(4), 1);
+    EXPECT_EQ(reader->IsFontChunk(9), 0);
+}
+
+TEST(ReaderFonts, FontBitmapIsTheGlyphSheet) {
+    TArchiveBuilder builder(testing::SkewedDictionary());
+    builder.AddNormal(testing::FontChunk("AB", 8));
+    auto reader = builder.MakeReader();
+    reader->FontStart = 0;
+    reader->FontCount = 1;
+    TBitmapPtr sheet = reader->GetFontBitmap(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->fWidth, 128);
+    EXPECT_EQ(sheet->fHeight, 128);
+    // Glyph 65 sits in row 4, column 1; its rows are 0xF0: four set pixels, four background.
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(sheet->At(8 + x, 32 + 3), x < 4 ? 15 : 0) << x;
+    EXPECT_FALSE(reader->GetFontBitmap(1));
+    EXPECT_FALSE(reader->GetFontBitmap(-1));
+}
+
+}  // namespace
+}  // namespace tavok

@@ -1,0 +1,211 @@
+#pragma once
+// Small synthetic archives for tests: chunks coded with a chosen dictionary, the offset table,
+// and readers set up on them.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/egahead.h"
+#include "archive/graphics_info.h"
+#include "archive/graphics_reader.h"
+#include "archive/huffman.h"
+#include "archive/huffman_stream.h"
+#include "core/log.h"
+#include "core/memory_stream.h"
+#include "platform/file_system.h"
+
+namespace tavok::testing {
+
+inline void PutInt32(TBytes& bytes, int32_t value) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(uint32_t(value) >> (8 * k)));
+}
+
+inline void PutUInt16(TBytes& bytes, int value) {
+    bytes.push_back(uint8_t(value));
+    bytes.push_back(uint8_t(value >> 8));
+}
+
+inline TBytes Concat(TBytes a, const TBytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Bytes whose values follow a skewed distribution (small values frequent), reproducibly.
+inline TBytes SkewedBytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::geometric_distribution<int> skew(0.08);
+    TBytes bytes(count);
+    for (auto& b : bytes) b = uint8_t(std::min(skew(random), 255));
+    return bytes;
+}
+
+// A real compressing dictionary in which every byte value has a code word.
+inline THuffTreePtr SkewedDictionary() {
+    std::vector<int64_t> counts(256);
+    for (int i = 0; i < 256; ++i) counts[size_t(i)] = 1 + (i < 64 ? (64 - i) * 40 : 0);
+    return BuildHuffTree(counts);
+}
+
+const TBytes kZeroByte = {0};
+const TBytes kIDSignature = {0x21, 0x49, 0x44, 0x21};
+
+// Builds a chunk file chunk by chunk, coding with the dictionary (the identity dictionary when
+// none is given).
+class TArchiveBuilder {
+public:
+    explicit TArchiveBuilder(THuffTreePtr dictionary = nullptr)
+        : fDict(dictionary ? std::move(dictionary) : CreateDummyHuffTree()) {}
+
+    // The coded form of the content, whole bytes (the last one padded with zero bits).
+    TBytes Encode(const TBytes& content) const {
+        if (content.empty()) return {};
+        auto in = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(content));
+        TDynamicMemoryStream out;
+        HuffCompress(*in, out, fDict);
+        return out.ToBytes();
+    }
+
+    // A normal chunk: expanded length, coded content, then the trailer bytes.
+    int AddNormal(const TBytes& content, const TBytes& trailer = {}) {
+        TBytes stored;
+        PutInt32(stored, int32_t(content.size()));
+        return AddStored(Concat(Concat(stored, Encode(content)), trailer));
+    }
+
+    // A tile chunk: coded content without a length, then the trailer bytes.
+    int AddTile(const TBytes& content, const TBytes& trailer = {}) {
+        return AddStored(Concat(Encode(content), trailer));
+    }
+
+    int AddSparse() {
+        fOffsets.push_back(-1);
+        return int(fOffsets.size()) - 1;
+    }
+
+    int AddStored(const TBytes& stored) {
+        fOffsets.push_back(int32_t(fData->size()));
+        fData->insert(fData->end(), stored.begin(), stored.end());
+        return int(fOffsets.size()) - 1;
+    }
+
+    int ChunkCount() const { return int(fOffsets.size()); }
+    TBytesPtr Data() const { return fData; }
+    THuffTreePtr Dict() const { return fDict; }
+
+    // The offset table with its end entry, 4-byte entries.
+    TEGAHEADPtr Head() const {
+        auto head = std::make_shared<TEGAHEAD>();
+        head->Offsets = fOffsets;
+        head->Offsets.push_back(int32_t(fData->size()));
+        head->entrysize = 4;
+        head->ComputeSizes();
+        return head;
+    }
+
+    template <typename Reader = TEGAGraphReader>
+    std::shared_ptr<Reader> MakeReader(TGraphicsInfoPtr info = nullptr) const {
+        auto reader = std::make_shared<Reader>();
+        reader->head = Head();
+        reader->dict = fDict;
+        reader->info = std::move(info);
+        reader->in = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(*fData));
+        return reader;
+    }
+
+    // EGAGRAPH.<ext>, EGAHEAD.<ext> and EGADICT.<ext> in the folder.
+    void WriteFiles(const std::string& dir, const std::string& ext) const {
+        WriteFile(JoinPath(dir, "EGAGRAPH." + ext), *fData);
+        Head()->SaveToFile(JoinPath(dir, "EGAHEAD." + ext));
+        SaveHuffTree(JoinPath(dir, "EGADICT." + ext), fDict);
+    }
+
+    static void WriteFile(const std::string& path, const TBytes& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+    }
+
+private:
+    THuffTreePtr fDict;
+    TBytesPtr fData = std::make_shared<TBytes>();
+    std::vector<int32_t> fOffsets;
+};
+
+// ---- Chunk contents
+
+inline TBytes PictureTable(const std::vector<std::pair<int, int>>& sizes) {
+    TBytes table;
+    for (auto [w, h] : sizes) {
+        PutUInt16(table, w);
+        PutUInt16(table, h);
+    }
+    return table;
+}
+
+struct TSpriteEntry {
+    int width, height, xoff = 0, yoff = 0, left = 0, top = 0, right = 0, bottom = 0, shifts = 4;
+};
+
+inline TBytes SpriteTable(const std::vector<TSpriteEntry>& sprites) {
+    TBytes table;
+    for (const auto& s : sprites)
+        for (int v : {s.width, s.height, s.xoff, s.yoff, s.left, s.top, s.right, s.bottom, s.shifts})
+            PutUInt16(table, v);
+    return table;
+}
+
+// A font chunk of one-bit glyphs 8 pixels wide for the given characters, every row 0xF0. A glyph
+// votes for its coding only when the next glyph has an image: give consecutive characters.
+inline TBytes FontChunk(const std::string& characters, int height) {
+    TBytes font;
+    PutUInt16(font, height);
+    std::vector<int> offsets(256, 0), widths(256, 0);
+    int next = 770;
+    for (unsigned char c : characters) {
+        offsets[c] = next;
+        widths[c] = 8;
+        next += height;
+    }
+    for (int o : offsets) PutUInt16(font, o);
+    for (int w : widths) font.push_back(uint8_t(w));
+    font.resize(size_t(next), 0xF0);
+    return font;
+}
+
+// ---- The log file
+
+// The text the log received since the capture began.
+class TLogCapture {
+public:
+    TLogCapture() {
+        SetLogDisabled(false);
+        LogText("");
+        fStart = Contents().size();
+    }
+    std::string Text() const { return Contents().substr(fStart); }
+    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+    // The captured lines without their CR LF ends.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(Text());
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    static std::string Contents() {
+        std::ifstream in("log.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    size_t fStart = 0;
+};
+
+}  // namespace tavok::testing
