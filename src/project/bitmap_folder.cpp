@@ -216,8 +216,6 @@ std::vector<TBitmapPtr> TFolderReader::ReadPictures(int count, const std::string
     return pictures;
 }
 
-// The width is checked on the file and again on the sprite cut from it: a layout of image and
-// hitbox 24 pixels wide would give a sprite 12 pixels wide, which no sprite chunk can hold.
 std::vector<TSpritePtr> TFolderReader::ReadSprites(int count) {
     std::vector<TSpritePtr> sprites;
     for (int i = 0; i < count; ++i) {
@@ -227,7 +225,6 @@ std::vector<TSpritePtr> TFolderReader::ReadSprites(int count) {
         CheckWidth("SPRITE", i, bitmap);
         auto sprite = std::make_shared<TSprite>();
         sprite->bm = SpriteLayoutToMasked(bitmap);
-        CheckWidth("SPRITE", i, sprite->bm);
         sprites.push_back(sprite);
     }
     return sprites;

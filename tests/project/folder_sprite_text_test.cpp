@@ -1,0 +1,137 @@
+#include "project/sprite_text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/log.h"
+#include "core/memory_stream.h"
+#include "platform/message.h"
+
+namespace tavok {
+namespace {
+
+struct TValues {
+    int xoff, yoff, xl, yl, xh, yh, shifts;
+    bool operator==(const TValues&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TValues& v) {
+    return out << "{" << v.xoff << ", " << v.yoff << ", " << v.xl << ", " << v.yl << ", " << v.xh << ", " << v.yh
+               << ", " << v.shifts << "}";
+}
+
+TSpritePtr MakeSprite(const TValues& v) {
+    auto sprite = std::make_shared<TSprite>();
+    sprite->xoff = v.xoff;
+    sprite->yoff = v.yoff;
+    sprite->xl = v.xl;
+    sprite->yl = v.yl;
+    sprite->xh = v.xh;
+    sprite->yh = v.yh;
+    sprite->shifts = v.shifts;
+    return sprite;
+}
+
+TValues ValuesOf(const TSprite& s) { return {s.xoff, s.yoff, s.xl, s.yl, s.xh, s.yh, s.shifts}; }
+
+std::vector<TSpritePtr> FreshSprites(int count) {
+    std::vector<TSpritePtr> sprites;
+    for (int i = 0; i < count; ++i) sprites.push_back(std::make_shared<TSprite>());
+    return sprites;
+}
+
+std::shared_ptr<TMemoryStream> TextStream(const std::string& text) {
+    return CreateReadOnlyMemoryStream(std::make_shared<TBytes>(text.begin(), text.end()));
+}
+
+// Reads the text into count fresh sprites; the message when reading fails.
+std::string ReadInto(const std::string& text, std::vector<TSpritePtr>& sprites) {
+    auto stream = TextStream(text);
+    auto parser = TParser::Open(*stream);
+    try {
+        ReadSpriteText(*parser, sprites);
+    } catch (const Message& message) {
+        return message.what();
+    }
+    return "";
+}
+
+TEST(SpriteTextFile, LineHoldsPixelsTruncatedTowardZero) {
+    const std::vector<std::tuple<int, TValues, std::string>> cases = {
+        {2, {-128, -256, 0, -128, 255, 0, 4}, "2: [8, 8, 23, 16], [-8, -16], 4"},
+        {0, {0, 0, 0, 0, 0, 0, 0}, "0: [0, 0, 0, 0], [0, 0], 0"},
+        {7, {-24, 40, -24, 40, 8, 300, 1}, "7: [0, 0, 2, 16], [-1, 2], 1"},
+        {12, {INT32_MIN, 0, INT32_MAX, 0, 0, 0, -3}, "12: [268435455, 0, 134217728, 0], [-134217728, 0], -3"},
+    };
+    for (const auto& [index, values, line] : cases) EXPECT_EQ(SpriteTextLine(index, *MakeSprite(values)), line);
+}
+
+TEST(SpriteTextFile, OnlyMultiplesOf16SurviveAndTheLossIsLogged) {
+    EXPECT_FALSE(SpriteTextLoses(*MakeSprite({-128, -256, 0, -128, 240, 0, 4})));
+    EXPECT_TRUE(SpriteTextLoses(*MakeSprite({-24, 0, 0, 0, 0, 0, 4})));
+    EXPECT_TRUE(SpriteTextLoses(*MakeSprite({0, 0, 0, 0, 0, 15, 4})));
+
+    std::vector<TSpritePtr> sprites = {MakeSprite({-128, -256, 0, -128, 240, 0, 4}),
+                                       MakeSprite({-24, 16, -8, 32, 255, 64, 2}), nullptr};
+    TDynamicMemoryStream stream;
+    WriteSpriteText(stream, sprites);
+    TBytes bytes = stream.ToBytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "0: [8, 8, 23, 16], [-8, -16], 4\r\n"
+              "1: [1, 1, 17, 3], [-1, 1], 2\r\n"
+              "2: [0, 0, 0, 0], [0, 0], 0\r\n");
+
+    std::vector<TSpritePtr> back = FreshSprites(3);
+    EXPECT_EQ(ReadInto(std::string(bytes.begin(), bytes.end()), back), "");
+    EXPECT_EQ(ValuesOf(*back[0]), ValuesOf(*sprites[0]));
+    EXPECT_EQ(ValuesOf(*back[1]), (TValues{-16, 16, 0, 32, 256, 64, 2}));
+    EXPECT_EQ(ValuesOf(*back[2]), (TValues{0, 0, 0, 0, 0, 0, 0}));
+
+    std::ifstream log("log.txt", std::ios::binary);
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Warning: sprite 1: hitbox or offset not a multiple of 16, written rounded toward zero"),
+              std::string::npos);
+    EXPECT_EQ(text.str().find("Warning: sprite 0:"), std::string::npos);
+}
+
+TEST(SpriteTextFile, ReaderTakesTokensAsTheyCome) {
+    std::vector<TSpritePtr> sprites = FreshSprites(4);
+    std::string error = ReadInto(
+        "# hitbox, offset, shifts\n"
+        "3: [0x1, 0b10, 3, 4], [-1, -2], 4   1:[1,1,1,1],[1,1],1\n"
+        "1\n:\n[\n2 , 2 ,2,2 ] # split over lines\n, [ 2, 2 ], 2\n"
+        "0: [0, 0, 0, 0], [0x7FFFFFFF, 0], 0\n",
+        sprites);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ValuesOf(*sprites[3]), (TValues{-16, -32, 0, 0, 32, 32, 4}));
+    EXPECT_EQ(ValuesOf(*sprites[1]), (TValues{32, 32, 64, 64, 64, 64, 2}));
+    EXPECT_EQ(ValuesOf(*sprites[2]), (TValues{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sprites[0]->xoff, -16);  // 0x7FFFFFFF pixels wrap instead of overflowing
+}
+
+TEST(SpriteTextFile, ReaderRefusalsNameTheLine) {
+    const std::string parser = "Parser Error:\n\nline number ";
+    const std::string range = "Error in sprite definition file: sprite number out of range: ";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"# nothing\n\n", ""},
+        {"0: [0, 0, 0, 0], [0, 0], 0\n\n2: [0, 0, 0, 0], [0, 0], 0", range + "2 (line 3)"},
+        {"-1: [0, 0, 0, 0], [0, 0], 0", range + "-1 (line 1)"},
+        {"0 [0, 0, 0, 0], [0, 0], 0", parser + "1: expected \":\" but encountered \"[\""},
+        {"0: [0, 0, 0], [0, 0], 0", parser + "1: expected \",\" but encountered \"]\""},
+        {"0: [0, 0, 0, 0], [0, 0] 0", parser + "1: expected unhandled symbol \",\" but encountered number"},
+        {"0: [0, 0, 0, 0],\n[0, x], 0", parser + "2: expected number but encountered identifier \"x\""},
+        {"0: [0, 0, 0, 0], [0, 0],", parser + "1: expected number but encountered end of file"},
+        {"zero: [0, 0, 0, 0], [0, 0], 0", parser + "1: expected number but encountered identifier \"zero\""},
+    };
+    for (const auto& [text, message] : cases) {
+        std::vector<TSpritePtr> sprites = FreshSprites(2);
+        EXPECT_EQ(ReadInto(text, sprites), message) << text;
+    }
+}
+
+}  // namespace
+}  // namespace tavok
