@@ -7,6 +7,7 @@
 #include "archive/graphics_info.h"
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
+#include "core/memory_stream.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
 #include "project/file_transaction.h"
@@ -65,9 +66,13 @@ void WriteArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std:
     TFileTransaction files;
     std::vector<int32_t> offsets;
     WriteFile(files, GameFilePath(dir, "EGAGRAPH." + ext), [&](TStream& stream) {
+        // Gathered in memory: the coding stream flushes its output after every chunk.
+        TDynamicMemoryStream chunks;
         THuffmanStream huff;
         huff.hufftree = doc.hufftree;
-        offsets = doc.WriteChunks(TUrl(stream), huff, info);
+        offsets = doc.WriteChunks(TUrl(chunks), huff, info);
+        const TBytes bytes = chunks.ToBytes();
+        stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
     });
     WriteFile(files, GameFilePath(dir, "EGAHEAD." + ext),
               [&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); });

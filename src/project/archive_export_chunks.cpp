@@ -1,6 +1,8 @@
 // The chunk writer: lays out the document's entries as the chunks of an EGAGRAPH file.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "archive/graphics_info.h"
@@ -97,18 +99,38 @@ void PutShort(TBytes& out, int64_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
+// Eight pixels at a time: pixel k of a run is byte k of a little-endian 64-bit word, and a plane
+// byte takes bit 0 of each byte, pixel 0 going to bit 7.
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kGather = 0x8040201008040201ull;
+
+uint8_t GatherLowBits(uint64_t bits) { return uint8_t((bits * kGather) >> 56); }
+
+// Loads the run of up to 8 pixels at row[x]; pixels beyond width read as 0.
+uint64_t LoadRun(const uint8_t* row, int x, int width) {
+    uint64_t run = 0;
+    if (std::endian::native == std::endian::little && x + 8 <= width) {
+        std::memcpy(&run, row + x, 8);
+    } else {
+        for (int k = 0; k < 8 && x + k < width; ++k) run |= uint64_t(row[x + k]) << (8 * k);
+    }
+    return run;
+}
+
+// A 1 bit per pixel above 15 (transparent).
+uint8_t MaskByte(uint64_t run) {
+    uint64_t high = run & 0xF0F0F0F0F0F0F0F0ull;
+    high |= high >> 2;
+    high |= high >> 1;
+    return GatherLowBits((high >> 4) & kLowBits);
+}
+
 // The planes of the width x height region at (left, top); a row of a plane takes
 // (width + 7) / 8 bytes, bit 7 the leftmost pixel.
 void AppendMaskPlane(TBytes& out, const TBitmap& bm, int left, int top, int width, int height) {
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bm.fPixels.data() + size_t(top + y) * bm.fWidth + left;
-        for (int x = 0; x < width; x += 8) {
-            uint8_t bits = 0;
-            for (int k = 0; k < 8 && x + k < width; ++k) {
-                if (row[x + k] > 15) bits |= uint8_t(0x80 >> k);
-            }
-            out.push_back(bits);
-        }
+        for (int x = 0; x < width; x += 8) out.push_back(MaskByte(LoadRun(row, x, width)));
     }
 }
 
@@ -116,23 +138,12 @@ void AppendColorPlanes(TBytes& out, const TBitmap& bm, int left, int top, int wi
     const size_t planeSize = size_t((width + 7) / 8) * height;
     const size_t base = out.size();
     out.resize(base + 4 * planeSize);
-    uint8_t* plane0 = out.data() + base;
-    size_t i = 0;
+    uint8_t* plane = out.data() + base;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bm.fPixels.data() + size_t(top + y) * bm.fWidth + left;
-        for (int x = 0; x < width; x += 8, ++i) {
-            unsigned b0 = 0, b1 = 0, b2 = 0, b3 = 0;
-            for (int k = 0; k < 8 && x + k < width; ++k) {
-                const unsigned v = row[x + k], bit = 0x80u >> k;
-                b0 |= (v & 1) ? bit : 0;
-                b1 |= (v & 2) ? bit : 0;
-                b2 |= (v & 4) ? bit : 0;
-                b3 |= (v & 8) ? bit : 0;
-            }
-            plane0[i] = uint8_t(b0);
-            plane0[i + planeSize] = uint8_t(b1);
-            plane0[i + 2 * planeSize] = uint8_t(b2);
-            plane0[i + 3 * planeSize] = uint8_t(b3);
+        for (int x = 0; x < width; x += 8, ++plane) {
+            const uint64_t run = LoadRun(row, x, width);
+            for (int p = 0; p < 4; ++p) plane[p * planeSize] = GatherLowBits((run >> p) & kLowBits);
         }
     }
 }
