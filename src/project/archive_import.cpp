@@ -35,6 +35,10 @@ std::string DamagedFileText(const std::string& path) {
 std::string DamagedChunkText(int chunk, const std::string& graphPath) {
     return "Chunk " + std::to_string(chunk) + " of " + Quoted(graphPath) + " is truncated or damaged.";
 }
+std::string DamagedTilesText(int first, int count, const std::string& graphPath) {
+    return "Tile chunks " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
+           Quoted(graphPath) + " are truncated or damaged.";
+}
 std::string InvalidDictionaryWarning(const std::string& path) {
     return "WARNING: the Huffman dictionary from " + Quoted(path) +
            " is not valid; chunks it cannot decode will be missing or damaged.";
@@ -310,18 +314,19 @@ private:
         }
     }
 
-    TBitmapPtr ReadTileSet(uint8_t kind) {
-        TBitmapPtr tiles = ReadingOrDamaged(DamagedFileText(fGraphName), [&] { return fReader->GetTilesetBitmap(kind); });
+    TBitmapPtr ReadTileSet(uint8_t kind, const std::string& damaged) {
+        TBitmapPtr tiles = ReadingOrDamaged(damaged, [&] { return fReader->GetTilesetBitmap(kind); });
         if (tiles && (kind == TILE_16 || kind == TILE_16M) && tiles->fWidth != 16 * kTilesPerRow)
             tiles->RearrangeTiles(16, 16, kTilesPerRow);
         return WithPalette(tiles);
     }
 
     void ReadTileSets() {
-        staged.Tile8 = ReadTileSet(TILE_8);
-        staged.Tile8M = ReadTileSet(TILE_8M);
-        staged.Tile16 = ReadTileSet(TILE_16);
-        staged.Tile16M = ReadTileSet(TILE_16M);
+        const TGraphicsInfo& info = *fReader->info;
+        staged.Tile8 = ReadTileSet(TILE_8, DamagedChunkText(info.Tile8Start, fGraphName));
+        staged.Tile8M = ReadTileSet(TILE_8M, DamagedChunkText(info.Tile8MStart, fGraphName));
+        staged.Tile16 = ReadTileSet(TILE_16, DamagedTilesText(info.Tile16Start, info.Tile16Count, fGraphName));
+        staged.Tile16M = ReadTileSet(TILE_16M, DamagedTilesText(info.Tile16MStart, info.Tile16MCount, fGraphName));
     }
 
     // The tiles of a 16 x 16 set that the archive stores; null when the set is absent.

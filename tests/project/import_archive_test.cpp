@@ -1,0 +1,260 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "import_digest.h"
+#include "import_fixture.h"
+#include "platform/message.h"
+#include "platform/notices.h"
+#include "project/drovak_graphics_info.h"
+#include "project/entries_init.h"
+#include "support/temp_dir.h"
+
+namespace tavok {
+namespace {
+
+using testing::DocumentDigest;
+using testing::SmallArchive;
+using testing::TTestArchive;
+
+constexpr char kExt[] = "TST";
+
+// A definition that gives the fixture's layout and offset width.
+std::shared_ptr<TDrovakGraphicsInfo> Definition(const TTestArchive& archive, int grstarts) {
+    auto definition = std::make_shared<TDrovakGraphicsInfo>();
+    static_cast<TGraphicsInfo&>(*definition) = archive.info;
+    definition->grstarts = grstarts;
+    definition->NumChunks = int(archive.chunks.size());
+    return definition;
+}
+
+std::string SizeOf(const TBitmapPtr& bm) {
+    return bm ? std::to_string(bm->fWidth) + "x" + std::to_string(bm->fHeight) : "null";
+}
+
+class ArchiveImport : public ::testing::Test {
+protected:
+    void SetUp() override { InitGraphicsProjectFile(); }
+
+    std::shared_ptr<TScriptedNotices> fNotices = std::make_shared<TScriptedNotices>();
+    TNoticeScope fScope{fNotices};
+    testing::TempDir fDir;
+};
+
+TEST_F(ArchiveImport, ReadsEveryKindOfEntry) {
+    SmallArchive().WriteFiles(fDir.Path(), kExt);
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(fDir.Path(), kExt, nullptr);
+    EXPECT_TRUE(fNotices->calls.empty()) << "the layout file fits: no detection notice";
+
+    ASSERT_EQ(doc.Fonts.size(), 1u);
+    const TFont& font = *doc.Fonts[0];
+    ASSERT_TRUE(font.glyphs[65] && font.glyphs[0]);
+    EXPECT_EQ(font.glyphs[65]->fWidth, 8);
+    EXPECT_EQ(font.glyphs[65]->fHeight, 2);
+    EXPECT_EQ(font.glyphs[65]->fPixels, (std::vector<uint8_t>{15, 15, 15, 15, 15, 15, 15, 15,  //
+                                                              15, 0, 0, 0, 0, 0, 0, 15}));
+    EXPECT_EQ(font.glyphs[0]->fWidth, 0);
+
+    ASSERT_EQ(doc.Pics.size(), 1u);
+    EXPECT_EQ(SizeOf(doc.Pics[0]), "8x2");
+    EXPECT_EQ(doc.Pics[0]->fPixels, (std::vector<uint8_t>{5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(doc.Pics[0]->fColorTable, doc.DefaultPalette);
+    ASSERT_EQ(doc.PicMs.size(), 1u);
+    EXPECT_EQ(SizeOf(doc.PicMs[0]), "8x1");
+    EXPECT_EQ(doc.PicMs[0]->fPixels, (std::vector<uint8_t>{1, 1, 1, 1, 17, 17, 17, 17}));
+    EXPECT_EQ(doc.PicMs[0]->fColorTable, doc.DefaultPalette);
+
+    ASSERT_EQ(doc.Sprites.size(), 1u);
+    const TSprite& sprite = *doc.Sprites[0];
+    EXPECT_EQ(sprite.bm->fPixels,
+              (std::vector<uint8_t>{9, 9, 9, 9, 0, 0, 0, 0, 16, 16, 16, 16, 16, 16, 16, 16}));
+    EXPECT_EQ(sprite.bm->fColorTable, doc.DefaultPalette);
+    EXPECT_EQ((std::vector<int>{sprite.xoff, sprite.yoff, sprite.xl, sprite.yl, sprite.xh, sprite.yh,
+                                sprite.shifts, sprite.protected_}),
+              (std::vector<int>{-16, 32, -32, 0, 100, -32768, 4, 0}));
+
+    ASSERT_TRUE(doc.Tile8 && doc.Tile8M && doc.Tile16 && doc.Tile16M);
+    EXPECT_EQ(SizeOf(doc.Tile8), "8x16");
+    EXPECT_EQ(doc.Tile8->At(3, 0), 15);
+    EXPECT_EQ(doc.Tile8->At(2, 0), 0);
+    EXPECT_EQ(SizeOf(doc.Tile8M), "8x8");
+    EXPECT_EQ(SizeOf(doc.Tile16), "288x16") << "18 tiles in one row";
+    EXPECT_EQ(SizeOf(doc.Tile16M), "16x32") << "2 tiles stay a strip";
+    EXPECT_EQ(doc.Tile16->At(5 * 16 + 2, 0), 0) << "tile 5 is not stored";
+    EXPECT_EQ(doc.Tile16->At(6 * 16 + 2, 0), 15);
+    for (const TBitmapPtr& tiles : {doc.Tile8, doc.Tile8M, doc.Tile16, doc.Tile16M})
+        EXPECT_EQ(tiles->fColorTable, doc.DefaultPalette);
+    EXPECT_EQ(testing::SetDigest(doc.UsedTile16), "11111011111111111100000000000000");
+    EXPECT_EQ(testing::SetDigest(doc.UsedTile16M), "11000000000000000000000000000000");
+
+    ASSERT_EQ(doc.Externs.size(), 3u);
+    EXPECT_EQ(doc.Externs[0]->kind, EXTERN_TEXT);
+    EXPECT_EQ(doc.Externs[0]->defname, "0");
+    EXPECT_EQ(std::string(doc.Externs[0]->data.begin(), doc.Externs[0]->data.end()), "Hello, world\r\n");
+    EXPECT_EQ(doc.Externs[1]->kind, EXTERN_MISC);
+    EXPECT_EQ(doc.Externs[1]->defname, "1");
+    EXPECT_EQ(doc.Externs[1]->data, (std::vector<uint8_t>{0, 1, 2}));
+    EXPECT_EQ(doc.Externs[2]->kind, EXTERN_TEXT) << "a chunk that is not stored is empty text";
+    EXPECT_TRUE(doc.Externs[2]->data.empty());
+
+    EXPECT_NE(doc.hufftree, nullptr);
+    EXPECT_EQ(doc.lastext, kExt);
+    EXPECT_EQ(doc.LastGrstartsValue, 4);
+    EXPECT_EQ(doc.numchunks, 0) << "left to CountChunks";
+    doc.CountChunks();
+    EXPECT_EQ(doc.numchunks, 1 + 2 + 2 + 2 + 1 + 1 + 18 + 2 + 3);
+}
+
+TEST_F(ArchiveImport, DefinitionGivesOffsetWidthAndExternNames) {
+    TTestArchive archive = SmallArchive();
+    archive.WriteFiles(fDir.Path(), kExt, 3, false);
+    auto definition = Definition(archive, 3);
+    definition->grtype = "ega";
+    auto named = std::make_shared<TExtern>();
+    named->kind = EXTERN_B800TEXT;
+    named->defname = "ENDSCREEN";
+    definition->Externs = {named};
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(fDir.Path(), kExt, definition);
+    EXPECT_EQ(doc.LastGrstartsValue, 3);
+    ASSERT_EQ(doc.Externs.size(), 3u);
+    EXPECT_EQ(doc.Externs[0]->kind, EXTERN_B800TEXT);
+    EXPECT_EQ(doc.Externs[0]->defname, "ENDSCREEN");
+    EXPECT_NE(doc.Externs[0], named) << "a new extern takes the definition's name";
+    EXPECT_EQ(doc.Externs[1]->kind, EXTERN_MISC);
+    EXPECT_EQ(doc.Externs[1]->defname, "1");
+    EXPECT_EQ(doc.Externs[2]->defname, "2");
+    EXPECT_EQ(doc.Pics.size(), 1u);
+    EXPECT_EQ(doc.Sprites.size(), 1u);
+}
+
+TEST_F(ArchiveImport, DefinitionFileNamesAreFoundWhateverTheirCaseAndSeparators) {
+    TTestArchive archive = SmallArchive();
+    std::filesystem::create_directories(fDir.File("Data"));
+    testing::WriteFileBytes(fDir.File("Data/graphics.tst"), archive.Graph());
+    testing::WriteFileBytes(fDir.File("egahead.tst"), archive.Head(4));
+    testing::WriteFileBytes(fDir.File("EgaDict.Tst"), TTestArchive::Dictionary());
+    auto definition = Definition(archive, 4);
+    definition->grfile = "DATA\\GRAPHICS.TST";
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(fDir.Path(), kExt, definition);
+    EXPECT_EQ(doc.Sprites.size(), 1u);
+    EXPECT_EQ(doc.Externs.size(), 3u);
+}
+
+TEST_F(ArchiveImport, AbsentTileSetLeavesNoUsedTileSet) {
+    SmallArchive().WriteFiles(fDir.Path(), kExt);
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(fDir.Path(), kExt, nullptr);
+    ASSERT_TRUE(doc.UsedTile16 && doc.UsedTile16M);
+
+    TTestArchive noTiles;
+    TTestArchive small = SmallArchive();
+    for (int c = 0; c < 9; ++c) noTiles.chunks.push_back(small.chunks[c]);
+    noTiles.chunks.push_back(small.chunks[29]);
+    noTiles.info = small.info;
+    noTiles.info.Tile16Count = noTiles.info.Tile16MCount = 0;
+    noTiles.info.Tile16Start = noTiles.info.Tile16MStart = noTiles.info.Tile32Start = noTiles.info.Tile32MStart = 9;
+    noTiles.info.ExternStart = 9;
+    noTiles.info.ExternCount = 1;
+    testing::TempDir other;
+    noTiles.WriteFiles(other.Path(), kExt);
+    doc.ImportGraphics(other.Path(), kExt, nullptr);
+    EXPECT_TRUE(doc.Tile8 && doc.Tile8M);
+    EXPECT_EQ(doc.Tile16, nullptr);
+    EXPECT_EQ(doc.Tile16M, nullptr);
+    EXPECT_EQ(doc.UsedTile16, nullptr);
+    EXPECT_EQ(doc.UsedTile16M, nullptr);
+    EXPECT_EQ(doc.Externs.size(), 1u);
+}
+
+// How one failing import is set up in a folder that holds a complete fixture.
+struct FailureCase {
+    const char* name;
+    void (*prepare)(const testing::TempDir& dir, std::shared_ptr<TDrovakGraphicsInfo>& definition);
+    std::string (*message)(const testing::TempDir& dir);
+};
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
+    const FailureCase cases[] = {
+        {"no dictionary",
+         [](const testing::TempDir& dir, auto&) { std::filesystem::remove(dir.File("EGADICT.TST")); },
+         [](const testing::TempDir& dir) { return "Cannot open " + Quote(dir.File("EGADICT.TST")); }},
+        {"no header",
+         [](const testing::TempDir& dir, auto&) { std::filesystem::remove(dir.File("EGAHEAD.TST")); },
+         [](const testing::TempDir& dir) { return "Cannot open " + Quote(dir.File("EGAHEAD.TST")); }},
+        {"no chunk file",
+         [](const testing::TempDir& dir, auto&) { std::filesystem::remove(dir.File("EGAGRAPH.TST")); },
+         [](const testing::TempDir& dir) { return "cannot open " + dir.File("EGAGRAPH.TST"); }},
+        {"graphics type",
+         [](const testing::TempDir&, auto& definition) {
+             definition = Definition(SmallArchive(), 4);
+             definition->grtype = "VGA";
+         },
+         [](const testing::TempDir&) { return std::string("Unsupported graphics type: VGA"); }},
+        {"offset width",
+         [](const testing::TempDir&, auto& definition) { definition = Definition(SmallArchive(), 5); },
+         [](const testing::TempDir&) { return std::string("unsupported GRSTARTS value: 5"); }},
+        {"dictionary too short",
+         [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("EGADICT.TST"), {1, 2, 3}); },
+         [](const testing::TempDir& dir) { return Quote(dir.File("EGADICT.TST")) + " is truncated or damaged."; }},
+        {"empty header",
+         [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("EGAHEAD.TST"), {}); },
+         [](const testing::TempDir& dir) { return Quote(dir.File("EGAHEAD.TST")) + " is truncated or damaged."; }},
+        {"layout file too short",
+         [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("GFXINFOE.TST"), {1, 0}); },
+         [](const testing::TempDir& dir) { return Quote(dir.File("GFXINFOE.TST")) + " is truncated or damaged."; }},
+        {"offsets declined",
+         [](const testing::TempDir& dir, auto&) {
+             TTestArchive archive = SmallArchive();
+             testing::TFixtureBytes head = archive.Head(4);
+             head[4 * 3 + 2] = 0x7F;  // chunk 3 far beyond the end of the file
+             testing::WriteFileBytes(dir.File("EGAHEAD.TST"), head);
+         },
+         [](const testing::TempDir&) { return std::string("User aborted graphics import."); }},
+        {"last tile cut short",
+         [](const testing::TempDir& dir, auto&) {
+             TTestArchive archive = SmallArchive();
+             archive.chunks.resize(29);
+             archive.chunks[28].storedLimit = 100;
+             archive.info.ExternCount = 0;
+             archive.WriteFiles(dir.Path(), "TST");
+         },
+         [](const testing::TempDir& dir) {
+             return "Tile chunks 27 to 28 of " + Quote(dir.File("EGAGRAPH.TST")) + " are truncated or damaged.";
+         }},
+    };
+    TTestArchive previous = SmallArchive();
+    testing::TempDir previousDir;
+    previous.WriteFiles(previousDir.Path(), kExt, 3, false);
+
+    for (const FailureCase& c : cases) {
+        TGrabbedGraphics doc;
+        doc.ImportGraphics(previousDir.Path(), kExt, Definition(previous, 3));
+        std::string before = DocumentDigest(doc);
+        auto fonts = doc.Fonts;
+        auto hufftree = doc.hufftree;
+        ASSERT_EQ(doc.LastGrstartsValue, 3);
+
+        testing::TempDir dir;
+        SmallArchive().WriteFiles(dir.Path(), kExt);
+        std::shared_ptr<TDrovakGraphicsInfo> definition;
+        c.prepare(dir, definition);
+        try {
+            doc.ImportGraphics(dir.Path(), kExt, definition);
+            ADD_FAILURE() << c.name << ": the import succeeded";
+        } catch (const Message& m) {
+            EXPECT_EQ(m.what(), c.message(dir)) << c.name;
+        }
+        EXPECT_EQ(DocumentDigest(doc), before) << c.name;
+        EXPECT_EQ(doc.Fonts, fonts) << c.name;
+        EXPECT_EQ(doc.hufftree, hufftree) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tavok
