@@ -28,7 +28,8 @@ std::string CurrentDate() {
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm t = Now();
     char text[32];
-    std::snprintf(text, sizeof text, "%02d %s %04d", t.tm_mday, months[(t.tm_mon % 12 + 12) % 12], t.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%02d %s %04lld", t.tm_mday, months[(t.tm_mon % 12 + 12) % 12],
+                  static_cast<long long>(t.tm_year) + 1900);
     return text;
 }
 

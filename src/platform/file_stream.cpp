@@ -1,5 +1,7 @@
 #include "platform/file_stream.h"
 
+#include <sys/types.h>
+
 namespace tavok {
 
 TFileStream::~TFileStream() { Close(); }
@@ -16,14 +18,14 @@ std::shared_ptr<TFileStream> TFileStream::OpenWrite(const std::string& path) {
     return std::shared_ptr<TFileStream>(new TFileStream(f, true));
 }
 
-int64_t TFileStream::Pos() { return fFile ? static_cast<int64_t>(std::ftell(fFile)) : -1; }
+int64_t TFileStream::Pos() { return fFile ? static_cast<int64_t>(ftello(fFile)) : -1; }
 
 int64_t TFileStream::Size() {
     if (!fFile) return 0;
-    long here = std::ftell(fFile);
-    std::fseek(fFile, 0, SEEK_END);
-    long end = std::ftell(fFile);
-    std::fseek(fFile, here, SEEK_SET);
+    off_t here = ftello(fFile);
+    fseeko(fFile, 0, SEEK_END);
+    off_t end = ftello(fFile);
+    fseeko(fFile, here, SEEK_SET);
     return end;
 }
 
@@ -34,7 +36,7 @@ int64_t TFileStream::Seek(int64_t pos) {
         int64_t size = Size();
         if (pos > size) pos = size;
     }
-    std::fseek(fFile, static_cast<long>(pos), SEEK_SET);
+    fseeko(fFile, static_cast<off_t>(pos), SEEK_SET);
     return Pos();
 }
 

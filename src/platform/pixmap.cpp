@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace tavok {
 
 TPixmap::TPixmap(int width, int height, PixelFormat format)
     : fWidth(std::max(width, 0)), fHeight(std::max(height, 0)), fFormat(format) {
-    fPitch = (fWidth * BytesPerPixel() + 3) & ~3;
+    int64_t pitch = (int64_t(fWidth) * BytesPerPixel() + 3) & ~int64_t(3);
+    if (pitch > std::numeric_limits<int>::max()) throw std::length_error("pixmap too wide");
+    fPitch = int(pitch);
     fData = std::make_shared<std::vector<uint8_t>>(size_t(fPitch) * fHeight);
 }
 
@@ -34,7 +38,10 @@ void TPixmap::ClearPixels(uint32_t argb) {
 
 std::shared_ptr<TPixmap> TPixmap::Window(int x, int y, int width, int height) {
     int x0 = std::clamp(x, 0, fWidth), y0 = std::clamp(y, 0, fHeight);
-    int x1 = std::clamp(x + std::max(width, 0), x0, fWidth), y1 = std::clamp(y + std::max(height, 0), y0, fHeight);
+    auto end = [](int from, int size, int low, int high) {
+        return int(std::clamp<int64_t>(int64_t(from) + std::max(size, 0), low, high));
+    };
+    int x1 = end(x, width, x0, fWidth), y1 = end(y, height, y0, fHeight);
     std::shared_ptr<TPixmap> window(new TPixmap());
     window->fWidth = x1 - x0;
     window->fHeight = y1 - y0;

@@ -104,8 +104,16 @@ void TStream::WriteIntBE(int32_t value) {
 }
 
 std::string TStream::ReadString(int64_t count) {
-    std::string text(static_cast<size_t>(std::max<int64_t>(count, 0)), '\0');
-    ReadBytes(text.data(), static_cast<int64_t>(text.size()));
+    // Grows piece by piece, so a damaged count cannot allocate more than the stream holds.
+    constexpr int64_t kPiece = 65536;
+    std::string text;
+    while (count > 0) {
+        int64_t step = std::min(count, kPiece);
+        size_t at = text.size();
+        text.resize(at + static_cast<size_t>(step));
+        ReadBytes(text.data() + at, step);
+        count -= step;
+    }
     return text;
 }
 

@@ -1,0 +1,67 @@
+#include "platform/date_time.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <climits>
+#include <regex>
+
+namespace tavok {
+namespace {
+
+// Switches to the first non-English locale the machine has (if any) for the test's lifetime.
+class TForeignLocale {
+public:
+    TForeignLocale() : fOld(std::setlocale(LC_ALL, nullptr)) {
+        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"})
+            if (std::setlocale(LC_ALL, name)) break;
+    }
+    ~TForeignLocale() { std::setlocale(LC_ALL, fOld.c_str()); }
+
+private:
+    std::string fOld;
+};
+
+TEST(DateTimeTest, EnglishMonthsWhateverTheLocale) {
+    TForeignLocale locale;
+    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 0; m < 12; ++m) {
+        SetClock([m] {
+            std::tm t{};
+            t.tm_year = 99;
+            t.tm_mon = m;
+            t.tm_mday = 3;
+            t.tm_hour = 4;
+            t.tm_min = 5;
+            t.tm_sec = 6;
+            return t;
+        });
+        EXPECT_EQ(CurrentDate(), std::string("03 ") + months[m] + " 1999");
+        EXPECT_EQ(CurrentTime(), "04:05:06");
+    }
+    SetClock({});
+}
+
+TEST(DateTimeTest, OutOfRangeFieldsStaySafe) {
+    SetClock([] {
+        std::tm t{};
+        t.tm_year = INT_MAX;
+        t.tm_mon = -1;
+        t.tm_mday = 31;
+        t.tm_hour = 23;
+        t.tm_min = 59;
+        t.tm_sec = 60;
+        return t;
+    });
+    EXPECT_EQ(CurrentDate(), "31 Dec 2147485547");
+    EXPECT_EQ(CurrentTime(), "23:59:60");
+    SetClock({});
+}
+
+TEST(DateTimeTest, TheRealClockHasTheForm) {
+    EXPECT_TRUE(std::regex_match(CurrentDate(), std::regex("[0-3][0-9] [A-Z][a-z][a-z] [0-9]{4}"))) << CurrentDate();
+    EXPECT_TRUE(std::regex_match(CurrentTime(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))) << CurrentTime();
+}
+
+}  // namespace
+}  // namespace tavok
