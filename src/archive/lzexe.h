@@ -139,8 +139,9 @@ private:
 
 // Turns the LZEXE-packed executable in into the plain MZ executable it was made from and writes
 // that to out: LZEXE_OK on success, LZEXE_FAILED when in is not packed or is damaged. No stream
-// exception leaves it. Paths are opened and closed here, streams passed in stay open; a path
-// given as out is replaced only when the whole executable was written.
+// exception leaves it. Paths are opened and closed here, streams passed in stay open. A path
+// given as out is replaced only when the whole executable was written; a stream given as out
+// may hold part of it after a failure.
 uint8_t UnLZEXE(const TUrl& in, const TUrl& out);
 
 void InitUnLZEXEFile();
