@@ -175,6 +175,75 @@ inline TBytes FontChunk(const std::string& characters, int height) {
     return font;
 }
 
+// ---- A small game archive
+
+// The layout of MiniGame(), as Init must find it.
+struct TMiniGameLayout {
+    static constexpr int PicCount = 3, PicStart = 4, PicMCount = 1, PicMStart = 7, SpriteCount = 2, SpriteStart = 8;
+    static constexpr int Tile8Start = 10, Tile8Count = 72, Tile8MStart = 11, Tile8MCount = 36;
+    static constexpr int Tile16Start = 12, Tile16Count = 18, Tile16MStart = 30, Tile16MCount = 36;
+    static constexpr int ExternStart = 66, Chunks = 67;
+    static constexpr int SparseTile16 = 14, SparseTile16M = 65;
+};
+
+// Tables at 0, 1 and 2, one font at 3, three pictures, one masked picture, two sprites, the
+// 8x8 and masked 8x8 chunks, 18 + 36 sixteen-pixel tiles (two of them sparse) and one text
+// extern, coded with a compressing dictionary.
+inline TArchiveBuilder MiniGame() {
+    using L = TMiniGameLayout;
+    TArchiveBuilder b(SkewedDictionary());
+    const std::vector<std::pair<int, int>> pics = {{2, 8}, {1, 4}, {3, 2}};
+    const std::vector<std::pair<int, int>> picms = {{2, 4}};
+    const std::vector<TSpriteEntry> sprites = {{2, 8, 16, -32}, {1, 16, 0, 0, 1, 2, 3, 4, 2}};
+    b.AddNormal(PictureTable(pics));
+    b.AddNormal(PictureTable(picms));
+    b.AddNormal(SpriteTable(sprites));
+    b.AddNormal(FontChunk("ABC", 8));
+    uint32_t seed = 100;
+    for (auto [w, h] : pics) b.AddNormal(SkewedBytes(size_t(w) * h * 4, seed++));
+    for (auto [w, h] : picms) b.AddNormal(SkewedBytes(size_t(w) * h * 5, seed++));
+    for (const auto& s : sprites) b.AddNormal(SkewedBytes(size_t(s.width) * s.height * 5, seed++));
+    b.AddTile(SkewedBytes(size_t(L::Tile8Count) * 32, seed++));
+    b.AddTile(SkewedBytes(size_t(L::Tile8MCount) * 40, seed++));
+    for (int i = 0; i < L::Tile16Count; ++i) {
+        if (L::Tile16Start + i == L::SparseTile16) b.AddSparse();
+        else b.AddTile(SkewedBytes(128, seed++));
+    }
+    for (int i = 0; i < L::Tile16MCount; ++i) {
+        if (L::Tile16MStart + i == L::SparseTile16M) b.AddSparse();
+        else b.AddTile(SkewedBytes(160, seed++));
+    }
+    const std::string text = "HELLO WORLD\r\n";
+    b.AddNormal(TBytes(text.begin(), text.end()));
+    return b;
+}
+
+// A layout record holding exactly what MiniGame() has.
+inline TGraphicsInfoPtr MiniGameInfo() {
+    using L = TMiniGameLayout;
+    auto info = std::make_shared<TGraphicsInfo>();
+    info->Tile8Count = L::Tile8Count;
+    info->Tile8Start = L::Tile8Start;
+    info->Tile8MCount = L::Tile8MCount;
+    info->Tile8MStart = L::Tile8MStart;
+    info->Tile16Count = L::Tile16Count;
+    info->Tile16Start = L::Tile16Start;
+    info->Tile16MCount = L::Tile16MCount;
+    info->Tile16MStart = L::Tile16MStart;
+    info->PicCount = L::PicCount;
+    info->PicStart = L::PicStart;
+    info->PicMCount = L::PicMCount;
+    info->PicMStart = L::PicMStart;
+    info->SpriteCount = L::SpriteCount;
+    info->SpriteStart = L::SpriteStart;
+    info->PicInfo = 0;
+    info->PicMInfo = 1;
+    info->SpriteInfo = 2;
+    info->ExternStart = L::ExternStart;
+    info->ExternCount = L::Chunks - L::ExternStart;
+    return info;
+}
+
 // ---- The log file
 
 // The text the log received since the capture began.
@@ -182,7 +251,8 @@ class TLogCapture {
 public:
     TLogCapture() {
         SetLogDisabled(false);
-        LogText("");
+        OpenLog();
+        LogBlankLine();  // also flushes what opening the log wrote
         fStart = Contents().size();
     }
     std::string Text() const { return Contents().substr(fStart); }
