@@ -13,8 +13,9 @@ constexpr int BMP_OK = 0;
 constexpr int BMP_FAILED = 1;
 constexpr int BMP_UNSUPPORTED_BITS = 0xF00B;
 
-// An uncompressed, RLE8 or RLE4 BMP of 1, 4 or 8 bits (40- or 12-byte header) with the file's
-// colour table. Throws Message("Not a bitmap!") without the "BM" signature; returns null for a
+// An uncompressed, RLE8 or RLE4 BMP of 1, 4 or 8 bits with the file's colour table. Takes the
+// 12-byte header and the 40-byte one with its longer successors (108 and 124 bytes, as today's
+// tools write). Throws Message("Not a bitmap!") without the "BM" signature; returns null for a
 // BMP it cannot read (BMPLastError tells why).
 TBitmapPtr LoadBMP(const TUrl& url);
 

@@ -27,7 +27,7 @@ bool Refuse(int code) {
 
 bool ReadHeaders(TStream& s, int64_t start, TBMPHeader& h) {
     ReadBMPFileHeader(s, h);
-    if (h.headerSize != kBMPInfoHeaderSize && h.headerSize != kBMPCoreHeaderSize) {
+    if (!IsKnownBMPHeaderSize(h.headerSize)) {
         Notices::Notify(kWrongHeaderSize, false);
         return Refuse(BMP_FAILED);
     }
@@ -82,8 +82,8 @@ void ReadUncompressedRows(TStream& s, const TBMPHeader& h, TBitmap& bitmap) {
     }
 }
 
-// Decodes RLE8 or RLE4 items. A run is not bound to its row: it goes on at the following
-// positions of the pixel array, and whatever falls outside the array is dropped.
+// Decodes RLE8 or RLE4 items. A run ends at its row's last pixel: writers pad rows with pixels
+// beyond the width (ImageMagick codes the row's padding bytes), and those are dropped.
 class TRunLengthDecoder {
 public:
     TRunLengthDecoder(TStream& s, const TBMPHeader& h, TBitmap& bitmap)
@@ -92,7 +92,8 @@ public:
     // False when the data asks for a position change, which this reader does not do.
     bool Decode() {
         for (int64_t r = 0; r < fHeader.height; ++r) {
-            fPos = TargetRow(fHeader, r) * fHeader.width;
+            fRow = &fPixels[static_cast<size_t>(TargetRow(fHeader, r) * fHeader.width)];
+            fColumn = 0;
             switch (DecodeRow()) {
                 case RowEnd::Line: break;
                 case RowEnd::Bitmap: return true;
@@ -124,8 +125,7 @@ private:
     }
 
     void Put(uint8_t value) {
-        if (fPos >= 0 && fPos < static_cast<int64_t>(fPixels.size())) fPixels[static_cast<size_t>(fPos)] = value;
-        ++fPos;
+        if (fColumn < fHeader.width) fRow[fColumn++] = value;
     }
 
     void PutRun(int count, uint8_t value) {
@@ -144,7 +144,8 @@ private:
     const TBMPHeader& fHeader;
     std::vector<uint8_t>& fPixels;
     bool fFourBit;
-    int64_t fPos = 0;
+    uint8_t* fRow = nullptr;
+    int64_t fColumn = 0;
 };
 
 TBitmapPtr ReadBMP(TStream& s) {
@@ -200,8 +201,7 @@ bool IsBMP(const TUrl& url) {
             int32_t reserved = stream->ReadInt();
             int64_t dataOffset = static_cast<uint32_t>(stream->ReadInt());
             int32_t headerSize = stream->ReadInt();
-            result = reserved == 0 && dataOffset < stream->Size() &&
-                     (headerSize == kBMPInfoHeaderSize || headerSize == kBMPCoreHeaderSize);
+            result = reserved == 0 && dataOffset < stream->Size() && IsKnownBMPHeaderSize(headerSize);
         }
     } catch (const TStreamException&) {
         result = false;
