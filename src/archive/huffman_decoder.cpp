@@ -21,39 +21,48 @@ THuffDecodeTable::TChildren THuffDecodeTable::ChildrenOf(const THuffTree& tree) 
 }
 
 THuffDecodeTable::THuffDecodeTable(const THuffTree& tree)
-    : fChildren(ChildrenOf(tree)), fEntries(size_t(HUFF_NODE_COUNT) * 256) {
+    : fChildren(ChildrenOf(tree)), fSteps(size_t(HUFF_NO_NODE + 1) * 256), fLeaves(fSteps.size()) {
     for (int node = 0; node < HUFF_NODE_COUNT; ++node)
-        for (int byte = 0; byte < 256; ++byte) fEntries[size_t(node) * 256 + byte] = WalkByte(node, uint8_t(byte));
+        for (int byte = 0; byte < 256; ++byte) WalkByte(node, uint8_t(byte));
+    for (int byte = 0; byte < 256; ++byte) fSteps[Index(HUFF_NO_NODE, uint8_t(byte))] = {HUFF_NO_NODE, 0};
 }
 
 bool THuffDecodeTable::Matches(const THuffTree& tree) const { return ChildrenOf(tree) == fChildren; }
 
-THuffDecodeEntry THuffDecodeTable::WalkByte(int node, uint8_t byte) const {
-    THuffDecodeEntry entry{};
+void THuffDecodeTable::WalkByte(int node, uint8_t byte) {
+    THuffDecodeStep& step = fSteps[Index(node, byte)];
+    uint64_t& leaves = fLeaves[Index(node, byte)];
     for (int k = 0; k < 8; ++k) {
         uint16_t child = fChildren[2 * node + ((byte >> k) & 1)];
         if (child < 256) {
-            entry.out[entry.count++] = uint8_t(child);
-            entry.leafEnds |= uint8_t(1 << k);
+            leaves |= uint64_t(child) << (8 * step.count++);
             node = HUFF_ROOT;
         } else if (child <= HUFF_ROOT_VALUE) {
             node = child - 256;
         } else {
-            entry.next = HUFF_NO_NODE;
-            return entry;
+            step.next = HUFF_NO_NODE;
+            return;
         }
     }
-    entry.next = uint8_t(node);
-    return entry;
+    step.next = uint8_t(node);
 }
 
+// Each step makes at most eight bytes, so the first (wanted - made) / 8 input bytes can be
+// walked without looking at the count.
 int64_t THuffDecoder::Count(const uint8_t* in, int64_t inLength, int64_t wanted, int64_t& consumed) {
-    const THuffDecodeEntry* entries = fTable.Entries();
+    const THuffDecodeStep* steps = fTable.Steps();
     int64_t produced = 0, i = 0;
-    while (i < inLength && produced < wanted && fNode != HUFF_NO_NODE) {
-        const THuffDecodeEntry& e = entries[size_t(fNode) * 256 + in[i++]];
-        produced += e.count;
-        fNode = e.next;
+    for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;) {
+        for (int64_t end = i + safe; i < end; ++i) {
+            THuffDecodeStep step = steps[THuffDecodeTable::Index(fNode, in[i])];
+            produced += step.count;
+            fNode = step.next;
+        }
+    }
+    while (i < inLength && produced < wanted) {
+        THuffDecodeStep step = steps[THuffDecodeTable::Index(fNode, in[i++])];
+        produced += step.count;
+        fNode = step.next;
     }
     consumed = i;
     return std::min(produced, wanted);
@@ -61,21 +70,25 @@ int64_t THuffDecoder::Count(const uint8_t* in, int64_t inLength, int64_t wanted,
 
 int64_t THuffDecoder::Decode(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t wanted, int64_t& consumed) {
     if (!out) return Count(in, inLength, wanted, consumed);
-    const THuffDecodeEntry* entries = fTable.Entries();
+    const THuffDecodeStep* steps = fTable.Steps();
+    const uint64_t* leaves = fTable.Leaves();
     int64_t produced = 0, i = 0;
-    // While a whole entry fits, store all eight bytes and keep what the entry made.
-    while (i < inLength && produced + 8 <= wanted && fNode != HUFF_NO_NODE) {
-        const THuffDecodeEntry& e = entries[size_t(fNode) * 256 + in[i++]];
-        std::memcpy(out + produced, e.out, 8);
-        produced += e.count;
-        fNode = e.next;
+    // While eight bytes fit, store all of a step's leaves and keep the ones it made.
+    for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;) {
+        for (int64_t end = i + safe; i < end; ++i) {
+            size_t at = THuffDecodeTable::Index(fNode, in[i]);
+            THuffDecodeStep step = steps[at];
+            uint64_t made = leaves[at];
+            std::memcpy(out + produced, &made, 8);
+            produced += step.count;
+            fNode = step.next;
+        }
     }
-    while (i < inLength && produced < wanted && fNode != HUFF_NO_NODE) {
-        const THuffDecodeEntry& e = entries[size_t(fNode) * 256 + in[i++]];
-        int64_t take = std::min<int64_t>(e.count, wanted - produced);
-        std::memcpy(out + produced, e.out, size_t(take));
-        produced += take;
-        fNode = e.next;
+    while (i < inLength && produced < wanted) {
+        size_t at = THuffDecodeTable::Index(fNode, in[i++]);
+        THuffDecodeStep step = steps[at];
+        for (uint64_t made = leaves[at], k = 0; k < step.count && produced < wanted; ++k) out[produced++] = uint8_t(made >> (8 * k));
+        fNode = step.next;
     }
     consumed = i;
     return produced;

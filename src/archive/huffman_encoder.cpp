@@ -4,7 +4,7 @@
 
 namespace tavok {
 
-THuffEncodeTable::THuffEncodeTable(const std::vector<THuffCodePtr>& codewords) {
+THuffEncodeTable::THuffEncodeTable(const std::vector<THuffCodePtr>& codewords) : fFirstWords{} {
     for (size_t byte = 0; byte < fCodes.size() && byte < codewords.size(); ++byte) {
         const THuffCodePtr& word = codewords[byte];
         if (!word) continue;
@@ -15,6 +15,7 @@ THuffEncodeTable::THuffEncodeTable(const std::vector<THuffCodePtr>& codewords) {
             int k = code.length - 1 - j;
             if ((word->buffer[k / 32] >> (k % 32)) & 1) code.bits[j / 32] |= uint32_t(1) << (j % 32);
         }
+        fFirstWords[byte] = {code.bits[0], code.length};
     }
 }
 

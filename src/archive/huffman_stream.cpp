@@ -67,7 +67,7 @@ int64_t THuffmanStream::Write(const void* bytes, int64_t count) {
     if (hufftree->isdummy) return stream->Write(bytes, count);
     THuffBitWriter writer(*stream, buffer, PendingBits(bit));
     const auto* in = static_cast<const uint8_t*>(bytes);
-    for (int64_t i = 0; i < count; ++i) writer.PutCode(table.Code(in[i]));
+    for (int64_t i = 0; i < count; ++i) writer.PutCode(table, in[i]);
     int pending = 0;
     writer.Finish(buffer, pending);
     bit = uint16_t(1 << pending);
@@ -109,12 +109,12 @@ int64_t THuffmanStream::ReadCoded(uint8_t* out, int64_t count) {
     while (stored < count && !Eof()) {
         if (bit == kNoBitsLeft && !PullInputByte()) break;
         if (bit == 1) {
-            const THuffDecodeEntry& e = table.Entry(node, buffer);
+            size_t at = THuffDecodeTable::Index(node, buffer);
+            THuffDecodeStep step = table.Steps()[at];
             int64_t room = count - stored;
-            if (e.next != HUFF_NO_NODE && (e.count < room || (e.count == room && e.next == HUFF_ROOT))) {
-                std::memcpy(out + stored, e.out, e.count);
-                stored += e.count;
-                node = e.next;
+            if (step.next != HUFF_NO_NODE && (step.count < room || (step.count == room && step.next == HUFF_ROOT))) {
+                for (uint64_t made = table.Leaves()[at], k = 0; k < step.count; ++k) out[stored++] = uint8_t(made >> (8 * k));
+                node = step.next;
                 bit = kNoBitsLeft;
                 continue;
             }
@@ -212,7 +212,7 @@ int64_t HuffCompress(const TUrl& in, const TUrl& out, const THuffTreePtr& tree) 
     } else {
         THuffBitWriter writer(*output, 0, 0);
         ForEachBlock(*input, [&](const uint8_t* bytes, int64_t n) {
-            for (int64_t i = 0; i < n; ++i) writer.PutCode(table.Code(bytes[i]));
+            for (int64_t i = 0; i < n; ++i) writer.PutCode(table, bytes[i]);
         });
         uint8_t pending = 0;
         int pendingBits = 0;
