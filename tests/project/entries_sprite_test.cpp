@@ -1,10 +1,9 @@
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/log.h"
+#include "entries_log.h"
 #include "project/null_stream.h"
 #include "project/sprite.h"
 
@@ -174,16 +173,6 @@ TEST(SpriteLayouts, TarquilSplitsMaskedPixelsIntoColourAndMask) {
     EXPECT_EQ(bm->At(1, 0), 19) << "the sprite's own image is untouched";
 }
 
-// The log file without carriage returns.
-std::string ReadLog() {
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string log = text.str();
-    std::erase(log, '\r');
-    return log;
-}
-
 TEST(SpriteOptimizeAll, SkipsProtectedSpritesAndLogsEveryGain) {
     TBitmapPtr transparent = Filled(32, 16, 16);
     std::vector<TSpritePtr> sprites = {SpriteOf(transparent), SpriteOf(Filled(8, 1, 0)), nullptr,
@@ -197,8 +186,7 @@ TEST(SpriteOptimizeAll, SkipsProtectedSpritesAndLogsEveryGain) {
     EXPECT_EQ(result.modified, 1);
     EXPECT_EQ(visited, (std::vector<int>{0, 1}));
     EXPECT_EQ(sprites[3]->bm->fWidth, 32);
-    std::string log = ReadLog();
-    log = log.substr(log.rfind("OptimizeSprites test starts here"));
+    std::string log = testing::LogSince("OptimizeSprites test starts here");
     EXPECT_NE(log.find("Sprite optimization started. 4 sprites total\n"
                        "  Sprite 0 optimized. Gained 315 byte(s).\n"
                        "Sprite optimization finished. 315 byte(s) gained, 1 sprite(s) modifed.\n"),

@@ -20,15 +20,6 @@ using testing::TTestArchive;
 
 constexpr char kExt[] = "TST";
 
-// A definition that gives the fixture's layout and offset width.
-std::shared_ptr<TDrovakGraphicsInfo> Definition(const TTestArchive& archive, int grstarts) {
-    auto definition = std::make_shared<TDrovakGraphicsInfo>();
-    static_cast<TGraphicsInfo&>(*definition) = archive.info;
-    definition->grstarts = grstarts;
-    definition->NumChunks = int(archive.chunks.size());
-    return definition;
-}
-
 std::string SizeOf(const TBitmapPtr& bm) {
     return bm ? std::to_string(bm->fWidth) + "x" + std::to_string(bm->fHeight) : "null";
 }
@@ -110,7 +101,7 @@ TEST_F(ArchiveImport, ReadsEveryKindOfEntry) {
 TEST_F(ArchiveImport, DefinitionGivesOffsetWidthAndExternNames) {
     TTestArchive archive = SmallArchive();
     archive.WriteFiles(fDir.Path(), kExt, 3, false);
-    auto definition = Definition(archive, 3);
+    auto definition = testing::DefinitionOf(archive, 3);
     definition->grtype = "ega";
     auto named = std::make_shared<TExtern>();
     named->kind = EXTERN_B800TEXT;
@@ -136,7 +127,7 @@ TEST_F(ArchiveImport, DefinitionFileNamesAreFoundWhateverTheirCaseAndSeparators)
     testing::WriteFileBytes(fDir.File("Data/graphics.tst"), archive.Graph());
     testing::WriteFileBytes(fDir.File("egahead.tst"), archive.Head(4));
     testing::WriteFileBytes(fDir.File("EgaDict.Tst"), TTestArchive::Dictionary());
-    auto definition = Definition(archive, 4);
+    auto definition = testing::DefinitionOf(archive, 4);
     definition->grfile = "DATA\\GRAPHICS.TST";
     TGrabbedGraphics doc;
     doc.ImportGraphics(fDir.Path(), kExt, definition);
@@ -192,12 +183,12 @@ TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
          [](const testing::TempDir& dir) { return "cannot open " + dir.File("EGAGRAPH.TST"); }},
         {"graphics type",
          [](const testing::TempDir&, auto& definition) {
-             definition = Definition(SmallArchive(), 4);
+             definition = testing::DefinitionOf(SmallArchive(), 4);
              definition->grtype = "VGA";
          },
          [](const testing::TempDir&) { return std::string("Unsupported graphics type: VGA"); }},
         {"offset width",
-         [](const testing::TempDir&, auto& definition) { definition = Definition(SmallArchive(), 5); },
+         [](const testing::TempDir&, auto& definition) { definition = testing::DefinitionOf(SmallArchive(), 5); },
          [](const testing::TempDir&) { return std::string("unsupported GRSTARTS value: 5"); }},
         {"dictionary too short",
          [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("EGADICT.TST"), {1, 2, 3}); },
@@ -234,7 +225,7 @@ TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
 
     for (const FailureCase& c : cases) {
         TGrabbedGraphics doc;
-        doc.ImportGraphics(previousDir.Path(), kExt, Definition(previous, 3));
+        doc.ImportGraphics(previousDir.Path(), kExt, testing::DefinitionOf(previous, 3));
         std::string before = DocumentDigest(doc);
         auto fonts = doc.Fonts;
         auto hufftree = doc.hufftree;

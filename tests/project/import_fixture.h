@@ -10,6 +10,7 @@
 #include "archive/huffman.h"
 #include "core/memory_stream.h"
 #include "platform/file_system.h"
+#include "project/drovak_graphics_info.h"
 
 namespace tavok::testing {
 
@@ -158,6 +159,15 @@ inline TTestArchive SmallArchive() {
     info.ExternCount = 3;
     info.ExternStart = 29;
     return archive;
+}
+
+// A definition that gives the archive's layout and offset width.
+inline std::shared_ptr<TDrovakGraphicsInfo> DefinitionOf(const TTestArchive& archive, int grstarts) {
+    auto definition = std::make_shared<TDrovakGraphicsInfo>();
+    static_cast<TGraphicsInfo&>(*definition) = archive.info;
+    definition->grstarts = grstarts;
+    definition->NumChunks = int(archive.chunks.size());
+    return definition;
 }
 
 }  // namespace tavok::testing
