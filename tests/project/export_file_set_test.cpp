@@ -195,6 +195,21 @@ TEST_F(ExportFailure, FolderWithoutWritePermissionLeavesTheOldFiles) {
     EXPECT_EQ(FolderContents(dir.Path()), before);
 }
 
+// The definition file is part of the export: when it cannot be written, nothing is replaced and
+// the document keeps the offset width of the last export that succeeded.
+TEST_F(ExportFailure, DefinitionThatCannotBeWrittenLeavesTheOldFiles) {
+    doc.Externs[0]->defname = "two words";
+    std::string text;
+    try {
+        doc.Export(dir.Path(), "OLD", true, true);
+    } catch (const Message& message) {
+        text = message.what();
+    }
+    EXPECT_NE(text.find("two words"), std::string::npos) << text;
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+    EXPECT_EQ(doc.LastGrstartsValue, 3);
+}
+
 // FF FF FF marks a chunk that is not stored, so 0xFFFFFE is the last offset 3 bytes can hold.
 TEST_F(ExportFailure, OffsetBeyondThreeBytesIsRefused) {
     doc.Pics.clear();
