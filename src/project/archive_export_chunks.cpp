@@ -39,59 +39,80 @@ uint16_t Fit16(int64_t value, const char* name) {
 
 void Set16(uint16_t& field, int64_t value, const char* name) { field = Fit16(value, name); }
 
-// The chunk numbering of a document. The writer's form sets the fields of table chunks and tile
-// sets only when present; the definition form (GetGraphicsInfo) numbers the tables by what
-// precedes them and sets the start of an absent tile set too.
-void FillLayout(const TGrabbedGraphics& doc, TGraphicsInfo& info, bool writerForm) {
-    const int pics = doc.Pics.empty() ? 0 : 1;
-    const int picms = doc.PicMs.empty() ? 0 : 1;
-    const int sprites = doc.Sprites.empty() ? 0 : 1;
-    if (writerForm) {
-        if (pics) info.PicInfo = 0;
-        if (picms) info.PicMInfo = static_cast<uint16_t>(pics);
-        if (sprites) info.SpriteInfo = static_cast<uint16_t>(pics + picms);
-    } else {
-        info.PicMInfo = static_cast<uint16_t>(pics);
-        info.SpriteInfo = static_cast<uint16_t>(pics + picms);
-    }
-    int64_t c = pics + picms + sprites;
+// Numbers the chunks kind by kind, in archive order, into the layout fields.
+class TLayoutNumbering {
+public:
+    TLayoutNumbering(TGraphicsInfo& info, bool writerForm) : fInfo(info), fWriterForm(writerForm) {}
 
-    Set16(info.FontStart, c, "FontStart");
-    info.FontCount = static_cast<int>(doc.Fonts.size());
-    c += info.FontCount;
-    Set16(info.FontMStart, c, "FontMStart");
-    info.FontMCount = 0;
-
-    auto kind = [&](uint16_t& start, uint16_t& count, int64_t n, const char* startName, const char* countName) {
-        Set16(start, c, startName);
-        Set16(count, n, countName);
-        c += n;
-    };
-    kind(info.PicStart, info.PicCount, int64_t(doc.Pics.size()), "PicStart", "PicCount");
-    kind(info.PicMStart, info.PicMCount, int64_t(doc.PicMs.size()), "PicMStart", "PicMCount");
-    kind(info.SpriteStart, info.SpriteCount, int64_t(doc.Sprites.size()), "SpriteStart", "SpriteCount");
-
-    auto tileSet = [&](const TBitmapPtr& set, int side, int64_t chunks, uint16_t& start, uint16_t& count,
-                       const char* startName, const char* countName) {
-        if (set || !writerForm) {
-            Set16(start, c, startName);
-            Set16(count, TileCount(set.get(), side), countName);
+    // The writer's form sets a table's field only when the table is written; the definition
+    // form (GetGraphicsInfo) numbers the tables by what precedes them.
+    void Tables(bool pics, bool picms, bool sprites) {
+        if (fWriterForm) {
+            if (pics) fInfo.PicInfo = 0;
+            if (picms) fInfo.PicMInfo = uint16_t(pics);
+            if (sprites) fInfo.SpriteInfo = uint16_t(pics + picms);
+        } else {
+            fInfo.PicMInfo = uint16_t(pics);
+            fInfo.SpriteInfo = uint16_t(pics + picms);
         }
-        c += chunks;
-    };
-    tileSet(doc.Tile8, kTile8, doc.Tile8 ? 1 : 0, info.Tile8Start, info.Tile8Count, "Tile8Start", "Tile8Count");
-    tileSet(doc.Tile8M, kTile8, doc.Tile8M ? 1 : 0, info.Tile8MStart, info.Tile8MCount, "Tile8MStart",
-            "Tile8MCount");
-    tileSet(doc.Tile16, kTile16, TileCount(doc.Tile16.get(), kTile16), info.Tile16Start, info.Tile16Count,
-            "Tile16Start", "Tile16Count");
-    tileSet(doc.Tile16M, kTile16, TileCount(doc.Tile16M.get(), kTile16), info.Tile16MStart, info.Tile16MCount,
-            "Tile16MStart", "Tile16MCount");
+        fNext = pics + picms + sprites;
+    }
 
-    Set16(info.Tile32Start, c, "Tile32Start");
-    Set16(info.Tile32MStart, c, "Tile32MStart");
-    info.Tile32Count = info.Tile32MCount = 0;
-    kind(info.ExternStart, info.ExternCount, int64_t(doc.Externs.size()), "ExternStart", "ExternCount");
-    info.NumChunks = Fit16(c, "NumChunks");
+    void Fonts(size_t count) {
+        Set16(fInfo.FontStart, fNext, "FontStart");
+        fInfo.FontCount = static_cast<int>(count);
+        fNext += int64_t(count);
+        Set16(fInfo.FontMStart, fNext, "FontMStart");
+        fInfo.FontMCount = 0;
+    }
+
+    void Kind(uint16_t& start, uint16_t& count, size_t n, const char* startName, const char* countName) {
+        Set16(start, fNext, startName);
+        Set16(count, int64_t(n), countName);
+        fNext += int64_t(n);
+    }
+
+    // The writer's form leaves the fields of an absent set alone; the definition form sets its
+    // start. An 8x8 set is one chunk, a 16x16 set one chunk per tile.
+    void TileSet(const TBitmap* set, int side, uint16_t& start, uint16_t& count, const char* startName,
+                 const char* countName) {
+        const int64_t tiles = TileCount(set, side);
+        if (set || !fWriterForm) {
+            Set16(start, fNext, startName);
+            Set16(count, tiles, countName);
+        }
+        if (set) fNext += side == kTile8 ? 1 : tiles;
+    }
+
+    void Tiles32() {
+        Set16(fInfo.Tile32Start, fNext, "Tile32Start");
+        Set16(fInfo.Tile32MStart, fNext, "Tile32MStart");
+        fInfo.Tile32Count = fInfo.Tile32MCount = 0;
+    }
+
+    void Finish() { fInfo.NumChunks = Fit16(fNext, "NumChunks"); }
+
+private:
+    TGraphicsInfo& fInfo;
+    bool fWriterForm;
+    int64_t fNext = 0;
+};
+
+void FillLayout(const TGrabbedGraphics& doc, TGraphicsInfo& info, bool writerForm) {
+    TLayoutNumbering number(info, writerForm);
+    number.Tables(!doc.Pics.empty(), !doc.PicMs.empty(), !doc.Sprites.empty());
+    number.Fonts(doc.Fonts.size());
+    number.Kind(info.PicStart, info.PicCount, doc.Pics.size(), "PicStart", "PicCount");
+    number.Kind(info.PicMStart, info.PicMCount, doc.PicMs.size(), "PicMStart", "PicMCount");
+    number.Kind(info.SpriteStart, info.SpriteCount, doc.Sprites.size(), "SpriteStart", "SpriteCount");
+    number.TileSet(doc.Tile8.get(), kTile8, info.Tile8Start, info.Tile8Count, "Tile8Start", "Tile8Count");
+    number.TileSet(doc.Tile8M.get(), kTile8, info.Tile8MStart, info.Tile8MCount, "Tile8MStart", "Tile8MCount");
+    number.TileSet(doc.Tile16.get(), kTile16, info.Tile16Start, info.Tile16Count, "Tile16Start", "Tile16Count");
+    number.TileSet(doc.Tile16M.get(), kTile16, info.Tile16MStart, info.Tile16MCount, "Tile16MStart",
+                   "Tile16MCount");
+    number.Tiles32();
+    number.Kind(info.ExternStart, info.ExternCount, doc.Externs.size(), "ExternStart", "ExternCount");
+    number.Finish();
 }
 
 void PutShort(TBytes& out, int64_t value) {
