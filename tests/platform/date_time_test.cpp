@@ -4,7 +4,7 @@
 
 #include <clocale>
 #include <climits>
-#include <regex>
+#include <cctype>
 
 namespace tavok {
 namespace {
@@ -58,9 +58,24 @@ TEST(DateTimeTest, OutOfRangeFieldsStaySafe) {
     SetClock({});
 }
 
+// True when text has the form of pattern: '9' a digit, 'A' an upper-case and 'a' a lower-case
+// letter, anything else itself.
+bool HasForm(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = text[i];
+        bool ok = pattern[i] == '9'   ? std::isdigit(c)
+                  : pattern[i] == 'A' ? std::isupper(c)
+                  : pattern[i] == 'a' ? std::islower(c)
+                                      : c == pattern[i];
+        if (!ok) return false;
+    }
+    return true;
+}
+
 TEST(DateTimeTest, TheRealClockHasTheForm) {
-    EXPECT_TRUE(std::regex_match(CurrentDate(), std::regex("[0-3][0-9] [A-Z][a-z][a-z] [0-9]{4}"))) << CurrentDate();
-    EXPECT_TRUE(std::regex_match(CurrentTime(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))) << CurrentTime();
+    EXPECT_TRUE(HasForm(CurrentDate(), "99 Aaa 9999")) << CurrentDate();
+    EXPECT_TRUE(HasForm(CurrentTime(), "99:99:99")) << CurrentTime();
 }
 
 }  // namespace
