@@ -318,6 +318,13 @@ TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
     EXPECT_TRUE(FolderFiles(dir.Path()).empty());
     doc.Externs.pop_back();
 
+    // Every file is made before the first is written, so a damaged chunk leaves the folder alone.
+    std::vector<uint8_t> terminator = doc.Externs[1]->data;
+    doc.Externs[1]->data = {0x40, 0, 0x40, 0};
+    EXPECT_NE(ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); }), "(no error)");
+    EXPECT_TRUE(FolderFiles(dir.Path()).empty());
+    doc.Externs[1]->data = terminator;
+
     // A folder that refuses the sprite text file fails before any bitmap is written.
     fs::create_directory(dir.File("CK4_sprites.txt"));
     EXPECT_EQ(ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); }), "cannot open " + dir.File("CK4_sprites.txt"));
