@@ -51,10 +51,9 @@ public:
     // The characters from the next token up to a blank, a tab, "#" or the end of the line.
     std::string ParseFilename();
 
+private:
     // The value of a number token's text.
     static int NumberValue(const std::string& text);
-
-private:
     bool AtEndOfLine() const { return pos >= static_cast<int>(line.size()); }
     uint8_t CharAt(int index) const { return static_cast<uint8_t>(line[static_cast<size_t>(index)]); }
     bool StreamAtEnd();
