@@ -286,8 +286,10 @@ private:
             return;
         }
         const int h = firstTile.chunk != 0 ? firstTile.chunk : last;
-        SearchTile8Chunk(h, r.T8S, info->Tile8Start, info->Tile8Count);
-        SearchTile8Chunk(h, r.T8MS, info->Tile8MStart, info->Tile8MCount);
+        int unmasked = SearchTile8Chunk(h, r.T8S, -1, info->Tile8Start, info->Tile8Count);
+        // One chunk cannot hold both sets: a chunk of 8x8 tiles whose count is a multiple of 5
+        // would otherwise be taken for the masked chunk as well.
+        SearchTile8Chunk(h, r.T8MS, unmasked, info->Tile8MStart, info->Tile8MCount);
     }
 
     // The first tile chunk could hold the 8x8 tiles as well; it is used as both.
@@ -311,14 +313,17 @@ private:
         LogLine("  It will now be used as the Tile" + label + " AND as the first Tile" + firstTile.label);
     }
 
-    void SearchTile8Chunk(int h, int tileBytes, uint16_t& start, uint16_t& count) {
+    // The first chunk from first to h (skip excluded) that holds whole tiles; -1 when none.
+    int SearchTile8Chunk(int h, int tileBytes, int skip, uint16_t& start, uint16_t& count) {
         for (int j = first; j <= h; ++j) {
+            if (j == skip) continue;
             int k = r.FindTileCount(j, tileBytes);
             if (k < 0) continue;
             count = uint16_t(k);
             start = uint16_t(j);
-            return;
+            return j;
         }
+        return -1;
     }
 
     // Tile pages show rows of 18 tiles: move the boundary between the two 16x16 sets onto a row

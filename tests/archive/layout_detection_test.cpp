@@ -248,6 +248,22 @@ TEST(LayoutDetection, FirstTileChunkServesAsTheEightPixelChunkToo) {
     EXPECT_EQ(*(at + 1), "  It will now be used as the Tile8 AND as the first Tile16");
 }
 
+TEST(LayoutDetection, MaskedEightPixelSearchSkipsTheUnmaskedChunk) {
+    // 40 unmasked tiles make 1280 bytes, which are also 32 masked tiles.
+    TArchiveBuilder b(testing::SkewedDictionary());
+    b.AddNormal(testing::SkewedBytes(40, 1));
+    b.AddTile(testing::SkewedBytes(40 * 32, 2));
+    b.AddTile(testing::SkewedBytes(30 * 40, 3));
+    for (int i = 0; i < 18; ++i) b.AddTile(testing::SkewedBytes(128, 10 + uint32_t(i)));
+    auto reader = b.MakeReader();
+    InitRun run(*reader);
+    EXPECT_EQ(reader->info->Tile8Start, 1);
+    EXPECT_EQ(reader->info->Tile8Count, 40);
+    EXPECT_EQ(reader->info->Tile8MStart, 2);
+    EXPECT_EQ(reader->info->Tile8MCount, 30);
+    EXPECT_EQ(reader->info->Tile16Start, 3);
+}
+
 TEST(LayoutDetection, LoneTileChunkAtTheEndLeavesNoExterns) {
     TArchiveBuilder b;
     b.AddNormal(testing::SkewedBytes(40, 1));
