@@ -31,8 +31,30 @@ void RemoveQuietly(const std::string& path) {
     std::filesystem::remove(path, error);
 }
 
+// A folder, or a file its owner made read-only, is not ours to replace.
+bool IsReplaceable(const std::string& path) {
+    switch (GetFileType(path)) {
+    case FILETYPE_NONE:
+        return true;
+    case FILETYPE_FILE: {
+        std::error_code error;
+        auto perms = std::filesystem::status(path, error).permissions();
+        return !error && (perms & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+    }
+    default:
+        return false;
+    }
+}
+
 void ThrowIfNotReplaceable(const std::string& path) {
-    if (GetFileType(path) == FILETYPE_DIR) throw Message(TFileTransaction::CannotReplaceText(path));
+    if (!IsReplaceable(path)) throw Message(TFileTransaction::CannotReplaceText(path));
+}
+
+// The new file keeps the access rights of the file it replaces.
+void CopyPermissions(const std::string& from, const std::string& to) {
+    std::error_code error;
+    auto perms = std::filesystem::status(from, error).permissions();
+    if (!error) std::filesystem::permissions(to, perms, error);
 }
 
 }  // namespace
@@ -58,6 +80,7 @@ TStream& TFileTransaction::Create(const std::string& path) {
     file.tempPath = UnusedNameBeside(path, ".tmp");
     file.stream = TFileStream::OpenWrite(file.tempPath);
     if (!file.stream) throw Message(CannotCreateText(path));
+    if (GetFileType(path) == FILETYPE_FILE) CopyPermissions(path, file.tempPath);
     fFiles.push_back(file);
     return *fFiles.back().stream;
 }
@@ -92,10 +115,9 @@ void TFileTransaction::CloseAll() {
 
 void TFileTransaction::MoveOldFilesAside() {
     for (auto& file : fFiles) {
-        FileType type = GetFileType(file.path);
-        if (type == FILETYPE_NONE) continue;
+        if (GetFileType(file.path) == FILETYPE_NONE) continue;
         std::string backup = UnusedNameBeside(file.path, ".old");
-        if (type != FILETYPE_FILE || !Rename(file.path, backup)) {
+        if (!IsReplaceable(file.path) || !Rename(file.path, backup)) {
             RestoreOldFiles(0);
             throw Message(CannotReplaceText(file.path));
         }

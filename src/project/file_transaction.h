@@ -18,8 +18,9 @@ public:
     TFileTransaction(const TFileTransaction&) = delete;
     TFileTransaction& operator=(const TFileTransaction&) = delete;
 
-    // Opens a fresh temporary file that will replace path. Throws CannotReplaceText(path) when
-    // path exists and is not a file, CannotCreateText(path) when the file cannot be created.
+    // Opens a fresh temporary file that will replace path (and take over its access rights).
+    // Throws CannotReplaceText(path) when path is a folder or a read-only file,
+    // CannotCreateText(path) when the temporary file cannot be created.
     TStream& Create(const std::string& path);
 
     // Closes every file and checks that all writes succeeded (throws WriteErrorText of the first

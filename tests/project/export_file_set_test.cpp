@@ -79,6 +79,15 @@ TEST(ExportFileTransaction, CommitReplacesOldFilesAndCreatesNewOnes) {
     EXPECT_EQ(FolderContents(dir.Path()), expected);
 }
 
+TEST(ExportFileTransaction, NewFileKeepsTheAccessRightsOfTheOldOne) {
+    TempDir dir;
+    WriteFile(dir.File("A"), "old a");
+    const auto rights = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(dir.File("A"), rights);
+    WriteFile(dir.File("A"), "new a");
+    EXPECT_EQ(std::filesystem::status(dir.File("A")).permissions(), rights);
+}
+
 TEST(ExportFileTransaction, UncommittedFilesVanishAndOldFilesStay) {
     TempDir dir;
     WriteFile(dir.File("A"), "old a");
@@ -174,6 +183,14 @@ TEST_F(ExportFailure, FileThatCannotBeReplacedLeavesTheOldFiles) {
     before = FolderContents(dir.Path());
     EXPECT_EQ(ExportMessage(dir.Path()), "Cannot replace \"" + dir.File("GFXINFOE.OLD") + "\"");
     EXPECT_EQ(FolderContents(dir.Path()), before);
+}
+
+TEST_F(ExportFailure, ReadOnlyFileIsNotReplaced) {
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+    std::filesystem::permissions(dir.File("EGAHEAD.OLD"), readOnly);
+    EXPECT_EQ(ExportMessage(dir.Path()), "Cannot replace \"" + dir.File("EGAHEAD.OLD") + "\"");
+    EXPECT_EQ(FolderContents(dir.Path()), before);
+    EXPECT_EQ(std::filesystem::status(dir.File("EGAHEAD.OLD")).permissions(), readOnly);
 }
 
 TEST_F(ExportFailure, FullDiskLeavesTheOldFiles) {
