@@ -1,6 +1,5 @@
 #include "archive/lzexe.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>

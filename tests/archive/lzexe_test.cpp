@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "core/memory_stream.h"
 #include "support/lzexe_packer.h"
 #include "support/temp_dir.h"
 
@@ -274,6 +275,24 @@ TEST(LZEXE, APlainExecutableIsNotPacked) {
     EXPECT_EQ(UnLZEXE(dir.File("PLAIN.EXE"), dir.File("OUT.EXE")), LZEXE_FAILED);
     EXPECT_FALSE(std::filesystem::exists(dir.File("OUT.EXE")));
     EXPECT_EQ(UnLZEXE(dir.File("MISSING.EXE"), dir.File("OUT.EXE")), LZEXE_FAILED);
+}
+
+// As the executable reader uses it: a path in, a memory stream of 1 MiB out.
+TEST(LZEXE, FillsAFixedMemoryStream) {
+    testing::TempDir dir;
+    TExeBytes plain = MakePlainExe(MakeExe(0x7000, kRelocs91));
+    WriteFile(dir.File("GAME.EXE"), PackLZEXE(plain, 91));
+    auto out = CreateMemoryStream(1048576);
+    ASSERT_EQ(UnLZEXE(dir.File("GAME.EXE"), *out), LZEXE_OK);
+    EXPECT_TRUE(TExeBytes(out->FBuffer->begin(), out->FBuffer->begin() + out->Size()) == plain);
+
+    TLZEXEDataWriter huge;
+    huge.Literal(0);
+    for (int n = 0; n < 1048576 / 256; n++) huge.LongMatch(1, 256);
+    huge.End();
+    WriteFile(dir.File("HUGE.EXE"), AssembleLZEXE({}, huge.Bytes(), 100));
+    out = CreateMemoryStream(1048576);
+    EXPECT_EQ(UnLZEXE(dir.File("HUGE.EXE"), *out), LZEXE_FAILED);
 }
 
 // ---- damaged files ----
