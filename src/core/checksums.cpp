@@ -14,14 +14,15 @@ constexpr uint32_t CRCTableEntry(uint32_t i) {
     return i;
 }
 
-// Tables for eight bytes at a time: kSliced[k][b] is the CRC of byte b followed by k zero
-// bytes, so eight table look-ups replace eight dependent steps.
-using TSlicedTables = std::array<std::array<uint32_t, 256>, 8>;
+// Tables for sixteen bytes at a time: kSliced[k][b] is the CRC of byte b followed by k zero
+// bytes, so sixteen independent table look-ups replace sixteen dependent steps.
+constexpr int kSlices = 16;
+using TSlicedTables = std::array<std::array<uint32_t, 256>, kSlices>;
 
 constexpr TSlicedTables MakeSlicedTables() {
     TSlicedTables tables{};
     for (uint32_t b = 0; b < 256; ++b) tables[0][b] = CRCTableEntry(b);
-    for (int k = 1; k < 8; ++k)
+    for (int k = 1; k < kSlices; ++k)
         for (uint32_t b = 0; b < 256; ++b)
             tables[k][b] = (tables[k - 1][b] >> 8) ^ tables[0][tables[k - 1][b] & 0xFF];
     return tables;
@@ -30,6 +31,8 @@ constexpr TSlicedTables MakeSlicedTables() {
 constexpr TSlicedTables kSliced = MakeSlicedTables();
 
 uint32_t Load32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 constexpr uint32_t kAdlerModulus = 65521;
 // The most bytes whose sums stay below 2^32 before a modulo is due (as in zlib).
@@ -55,13 +58,17 @@ void InitChecksumFile() {
     BuildCRCTable();
 }
 
+// The four bytes of word w (the w-th of a 16-byte block) through their tables.
+inline uint32_t SliceWord(uint32_t word, int w) {
+    const int k = kSlices - 1 - 4 * w;
+    return kSliced[k][word & 0xFF] ^ kSliced[k - 1][(word >> 8) & 0xFF] ^ kSliced[k - 2][(word >> 16) & 0xFF] ^
+           kSliced[k - 3][word >> 24];
+}
+
 uint32_t UpdateCRC(uint32_t crc, const uint8_t* bytes, int64_t n) {
-    for (; n >= 8; n -= 8, bytes += 8) {
-        uint32_t low = Load32(bytes) ^ crc, high = Load32(bytes + 4);
-        crc = kSliced[7][low & 0xFF] ^ kSliced[6][(low >> 8) & 0xFF] ^ kSliced[5][(low >> 16) & 0xFF] ^
-              kSliced[4][low >> 24] ^ kSliced[3][high & 0xFF] ^ kSliced[2][(high >> 8) & 0xFF] ^
-              kSliced[1][(high >> 16) & 0xFF] ^ kSliced[0][high >> 24];
-    }
+    for (; n >= kSlices; n -= kSlices, bytes += kSlices)
+        crc = SliceWord(Load32(bytes) ^ crc, 0) ^ SliceWord(Load32(bytes + 4), 1) ^ SliceWord(Load32(bytes + 8), 2) ^
+              SliceWord(Load32(bytes + 12), 3);
     for (; n > 0; --n, ++bytes) crc = kSliced[0][(crc ^ *bytes) & 0xFF] ^ (crc >> 8);
     return crc;
 }
