@@ -238,6 +238,7 @@ private:
             int distance = int(i - size_t(j));
             bool usable = n >= 3 || (n == 2 && distance <= 256);
             if (usable && int(n) > best.second) best = {distance, int(n)};
+            if (n == limit) break;
         }
         return best;
     }
