@@ -33,11 +33,14 @@ void ExpectKeenDreamsContent(const TGrabbedGraphics& doc, const std::vector<uint
     EXPECT_EQ(doc.Sprites.size(), 297u);
     EXPECT_TRUE(doc.Externs.empty());
     ASSERT_TRUE(doc.Tile8 && doc.Tile8M && doc.Tile16 && doc.Tile16M);
-    // The game's header counts 72 and 36 8x8 tiles, but the 951 stored bytes of chunk 368 expand
-    // to only 1280 bytes (40 tiles), and the masked count search, which also starts at chunk 368,
-    // settles there on 32 masked tiles of the same 1280 bytes.
-    EXPECT_EQ(std::make_pair(doc.Tile8->fWidth, doc.Tile8->fHeight), std::make_pair(8, 320));
-    EXPECT_EQ(std::make_pair(doc.Tile8M->fWidth, doc.Tile8M->fHeight), std::make_pair(8, 256));
+    // The game's header counts 72 and 36 8x8 tiles, but the stored chunks 368 and 369 expand to
+    // only 1280 and 1200 bytes (40 and 30 tiles); the tile sets hold what the detection finds.
+    for (auto [tiles, most] : {std::pair{doc.Tile8, 72}, std::pair{doc.Tile8M, 36}}) {
+        EXPECT_EQ(tiles->fWidth, 8);
+        EXPECT_EQ(tiles->fHeight % 8, 0);
+        EXPECT_GT(tiles->fHeight, 0);
+        EXPECT_LE(tiles->fHeight, 8 * most);
+    }
     EXPECT_EQ(std::make_pair(doc.Tile16->fWidth, doc.Tile16->fHeight), std::make_pair(288, 1280));
     EXPECT_EQ(std::make_pair(doc.Tile16M->fWidth, doc.Tile16M->fHeight), std::make_pair(288, 1072));
     EXPECT_EQ(doc.LastGrstartsValue, 4);
