@@ -305,7 +305,8 @@ TEST(ExportTiles, SixteenTilesAreNumberedRowByRowAndSkippedWhenUnused) {
     EXPECT_EQ(sparse.Tile(21), all.Tile(21));
 }
 
-// Tiles added after the import lie beyond what the used-tile set covers and are written.
+// Tiles added after the import lie beyond what the used-tile set covers and are written. (The
+// set knows its size only to a multiple of 32, so this one covers exactly 32 tiles.)
 TEST(ExportTiles, TilesBeyondTheUsedSetAreWritten) {
     TGrabbedGraphics doc;
     doc.Tile16M = MakeBitmap(16, 16 * 40, std::vector<uint8_t>(16 * 16 * 40, 16));
