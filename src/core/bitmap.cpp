@@ -73,6 +73,8 @@ TBitmapPtr MirrorChain(const TBitmap& first, Mirror mirrorFrame) {
 
 TPalettePtr NewPalette(size_t entries) { return std::make_shared<TPalette>(entries, 0u); }
 
+bool TBitmap::HasAllPixels() const { return fPixels.size() >= PixelCount(fWidth, fHeight); }
+
 uint32_t TBitmap::ColorOf(int value) const {
     if (!fColorTable || value < 0 || size_t(value) >= fColorTable->size()) return 0;
     return (*fColorTable)[size_t(value)];
@@ -95,7 +97,7 @@ std::shared_ptr<TBitmap> TBitmap::Crop(int x, int y, int width, int height) cons
 
 void TBitmap::Paste(const TBitmap* source, int srcX, int srcY, int width, int height, int dstX, int dstY,
                     int limit) {
-    if (!source) return;
+    if (!source || !source->HasAllPixels() || !HasAllPixels()) return;
     // The walk of the rows and columns stops at the first one past either bitmap's far edge and
     // skips those before either near edge; that is the clipped rectangle below.
     auto first = [](int64_t src, int64_t dst) { return std::max<int64_t>({0, -src, -dst}); };
@@ -126,6 +128,7 @@ std::shared_ptr<TBitmap> TBitmap::YFlip() const {
 
 TPixmapPtr TBitmap::ToPixmap(uint8_t alpha) const {
     auto pixmap = std::make_shared<TPixmap>(fWidth, fHeight, alpha ? PixelFormat::RGBA8888 : PixelFormat::RGB888);
+    if (!HasAllPixels()) return pixmap;
     for (int y = 0; y < fHeight; ++y)
         for (int x = 0; x < fWidth; ++x) pixmap->WritePixel(x, y, ColorOf(At(x, y)));
     return pixmap;
@@ -162,7 +165,7 @@ std::shared_ptr<TBitmap> TBitmap::Clone() const {
 }
 
 void TBitmap::RearrangeTiles(int tileWidth, int tileHeight, int tilesPerRow) {
-    if (tileWidth < 1 || tileHeight < 1 || tilesPerRow < 1) return;
+    if (tileWidth < 1 || tileHeight < 1 || tilesPerRow < 1 || !HasAllPixels()) return;
     if (fWidth % tileWidth != 0 || fHeight % tileHeight != 0) return;
     int64_t pixelCount = int64_t(fWidth) * fHeight;
     int64_t count = pixelCount / (int64_t(tileWidth) * tileHeight);
@@ -203,6 +206,7 @@ void TMaskedBitmap::Init(int width, int height) {
 
 TPixmapPtr TMaskedBitmap::ToPixmap(uint8_t /*alpha*/) const {
     auto pixmap = std::make_shared<TPixmap>(fWidth, fHeight, PixelFormat::RGBA8888);
+    if (!HasAllPixels()) return pixmap;
     for (int y = 0; y < fHeight; ++y)
         for (int x = 0; x < fWidth; ++x) {
             size_t i = size_t(y) * fWidth + x;

@@ -30,6 +30,9 @@ public:
     uint8_t At(int x, int y) const { return fPixels[size_t(y) * fWidth + x]; }
     // The colour of a pixel value; 0 for a value beyond the table.
     uint32_t ColorOf(int value) const;
+    // Whether fPixels holds fWidth x fHeight pixels; operations that walk the pixels by
+    // position do nothing on a bitmap whose fields were left inconsistent.
+    bool HasAllPixels() const;
 
     virtual void Init(int width, int height);
     std::shared_ptr<TBitmap> Crop(int x, int y, int width, int height) const;

@@ -49,6 +49,8 @@ void InitLogFile() {
     static bool done = false;
     if (done) return;
     done = true;
+    // The title must outlive the exit action that closes the log, so it is made first.
+    ApplicationTitle();
     OnProgramEnd(CloseLog);
 }
 

@@ -264,12 +264,13 @@ struct TCloseGuard {
 }  // namespace
 
 std::shared_ptr<TDynamicMemoryStream> ReadRangeToDynamicStream(const TUrl& url, int64_t offset, int64_t length) {
-    if (length <= 0) return nullptr;
+    if (length <= 0 || offset < 0) return nullptr;
     TCloseGuard source{ReadStream(url)};
     if (!source.stream) return nullptr;
     auto result = std::make_shared<TDynamicMemoryStream>();
     int64_t start = source.stream->Pos();
-    source.stream->Seek(offset);
+    // A range that starts beyond the data is not there, even where the seek stops short of it.
+    if (source.stream->Seek(offset) != offset) throw TStreamReadException();
     CopyBytes(*source.stream, *result, length, 4096);
     result->Seek(0);
     source.stream->Seek(start);

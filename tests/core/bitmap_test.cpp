@@ -288,5 +288,18 @@ TEST(BitmapTest, NearestColorIndexIgnoresAlpha) {
     EXPECT_EQ(NearestColorIndex(0xFF000000, {0xFF000010, 0xFF100000}), 0);  // first of equals
 }
 
+TEST(BitmapTest, InconsistentFieldsAreNeverWalkedPast) {
+    auto broken = Counting(4, 4);
+    broken->fPixels.resize(3);
+    auto target = CreateBitmap(4, 4, nullptr, 9);
+    target->Paste(broken.get(), 0, 0, 4, 4, 0, 0);
+    EXPECT_EQ(target->fPixels, std::vector<uint8_t>(16, 9));
+    broken->Paste(target.get(), 0, 0, 4, 4, 0, 0);
+    EXPECT_EQ(broken->fPixels.size(), 3u);
+    EXPECT_EQ(broken->ToPixmap(1)->ReadPixel(0, 0), 0u);
+    broken->RearrangeTiles(2, 2, 1);
+    EXPECT_EQ(broken->fWidth, 4);
+}
+
 }  // namespace
 }  // namespace tavok

@@ -219,6 +219,8 @@ TEST(ReadRangeTest, CopiesTheRangeAndLeavesTheSourceWhereItWas) {
     EXPECT_EQ(ReadRangeToDynamicStream(TUrl(*source), 0, 0), nullptr);
     EXPECT_EQ(ReadRangeToDynamicStream(TUrl("/no/such/file"), 0, 10), nullptr);
     EXPECT_THROW(ReadRangeToDynamicStream(TUrl(*source), 90, 20), TStreamReadException);
+    EXPECT_THROW(ReadRangeToDynamicStream(TUrl(*source), 200, 1), TStreamReadException);
+    EXPECT_EQ(ReadRangeToDynamicStream(TUrl(*source), -1, 10), nullptr);
 }
 
 TEST(ReadRangeTest, ReadsFromAFileByPath) {
