@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -171,7 +171,7 @@ private:
     TStream* fLoadedFrom = nullptr;
     TBytesPtr fData;
     bool fCaching = false;
-    std::map<std::pair<int, int64_t>, uint8_t> fCheckCache;
+    std::unordered_map<uint64_t, uint8_t> fCheckCache;  // (chunk, expected) -> CheckChunk
 };
 
 // 1 when every byte from the source's position to its end is 9, 10, 13, 26 or at least 32.

@@ -46,7 +46,7 @@ void LogTileValues(const TGraphicsInfo& info) {
 // Keeps chunk checks for the duration of Init.
 class TCheckCacheScope {
 public:
-    TCheckCacheScope(bool& caching, std::map<std::pair<int, int64_t>, uint8_t>& cache)
+    TCheckCacheScope(bool& caching, std::unordered_map<uint64_t, uint8_t>& cache)
         : fCaching(caching), fCache(cache) {
         fCache.clear();
         fCaching = true;
@@ -58,15 +58,15 @@ public:
 
 private:
     bool& fCaching;
-    std::map<std::pair<int, int64_t>, uint8_t>& fCache;
+    std::unordered_map<uint64_t, uint8_t>& fCache;
 };
 
 }  // namespace
 
 uint8_t TEGAGraphReader::CheckChunkCached(int chunk, int64_t expected) {
-    if (expected > INT_MAX) return 0;
+    if (expected > INT_MAX || expected < -1) return 0;
     if (!fCaching) return CheckChunk(chunk, int(expected), 0);
-    auto key = std::make_pair(chunk, expected);
+    const uint64_t key = uint64_t(uint32_t(chunk)) << 32 | uint32_t(expected);
     auto found = fCheckCache.find(key);
     if (found != fCheckCache.end()) return found->second;
     uint8_t result = CheckChunk(chunk, int(expected), 0);
