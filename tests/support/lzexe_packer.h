@@ -312,6 +312,7 @@ inline TExeBytes AssembleLZEXE(const TPlainExe& plain, const TExeBytes& packedDa
                                const TLZEXEPackOptions& options = {}) {
     using namespace lzexe_packer_detail;
     constexpr uint16_t kHeaderParagraphs = 2, kEntry = 0x0E;
+    Require((packedData.size() + 15) / 16 + options.leadingParagraphs <= 0xFFFF, "packed data too large");
     uint16_t dataParagraphs = uint16_t((packedData.size() + 15) / 16);
     uint16_t cs = uint16_t(options.leadingParagraphs + dataParagraphs);
     size_t S = (size_t(kHeaderParagraphs) + cs) * 16;
