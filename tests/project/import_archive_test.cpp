@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
+#include "entries_log.h"
 #include "import_digest.h"
 #include "import_fixture.h"
 #include "platform/message.h"
@@ -23,6 +25,8 @@ constexpr char kExt[] = "TST";
 std::string SizeOf(const TBitmapPtr& bm) {
     return bm ? std::to_string(bm->fWidth) + "x" + std::to_string(bm->fHeight) : "null";
 }
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 class ArchiveImport : public ::testing::Test {
 protected:
@@ -161,14 +165,33 @@ TEST_F(ArchiveImport, AbsentTileSetLeavesNoUsedTileSet) {
     EXPECT_EQ(doc.Externs.size(), 1u);
 }
 
+TEST_F(ArchiveImport, InvalidDictionaryIsLoggedAndTheImportGoesOn) {
+    TTestArchive archive = SmallArchive();
+    archive.WriteFiles(fDir.Path(), kExt);
+    // Byte 0xAB, which no chunk holds, now decodes as 0xAC too: a value used twice.
+    testing::TFixtureBytes dict = TTestArchive::Dictionary();
+    for (size_t i = 0; i + 1 < dict.size(); i += 2)
+        if (dict[i] == 0xAB && dict[i + 1] == 0) dict[i] = 0xAC;
+    testing::WriteFileBytes(fDir.File("EGADICT.TST"), dict);
+    LogLine("InvalidDictionary test starts here");
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(fDir.Path(), kExt, nullptr);
+    EXPECT_EQ(doc.Sprites.size(), 1u);
+    EXPECT_EQ(doc.Externs.size(), 3u);
+    ASSERT_NE(doc.hufftree, nullptr);
+    EXPECT_FALSE(doc.hufftree->IsOk());
+    EXPECT_NE(testing::LogSince("InvalidDictionary test starts here")
+                  .find("\nWARNING: the Huffman dictionary from " + Quote(fDir.File("EGADICT.TST")) +
+                        " is not valid; chunks it cannot decode will be missing or damaged.\n"),
+              std::string::npos);
+}
+
 // How one failing import is set up in a folder that holds a complete fixture.
 struct FailureCase {
     const char* name;
     void (*prepare)(const testing::TempDir& dir, std::shared_ptr<TDrovakGraphicsInfo>& definition);
     std::string (*message)(const testing::TempDir& dir);
 };
-
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
     const FailureCase cases[] = {

@@ -24,30 +24,43 @@ inline std::string SetDigest(const std::shared_ptr<TSet>& set) {
     return text;
 }
 
+// One line per entry: its kind, then its parts separated by blanks.
+class TDigestWriter {
+public:
+    template <class... Parts>
+    void Line(const std::string& kind, const Parts&... parts) {
+        fText.append(kind);
+        (Part(parts), ...);
+        fText.push_back('\n');
+    }
+    const std::string& Text() const { return fText; }
+
+private:
+    void Part(const std::string& part) {
+        fText.push_back(' ');
+        fText.append(part);
+    }
+    void Part(int value) { Part(std::to_string(value)); }
+    std::string fText;
+};
+
 inline std::string DocumentDigest(const TGrabbedGraphics& doc) {
-    std::string text;
+    TDigestWriter out;
     for (const TFontPtr& font : doc.Fonts) {
-        text += "font";
-        for (const TBitmapPtr& glyph : font ? font->glyphs : TFont().glyphs) text += " " + BitmapDigest(glyph);
-        text += "\n";
+        std::string glyphs;
+        for (const TBitmapPtr& glyph : font ? font->glyphs : TFont().glyphs) glyphs.append(BitmapDigest(glyph)).push_back(',');
+        out.Line("font", glyphs);
     }
-    for (const TBitmapPtr& pic : doc.Pics) text += "pic " + BitmapDigest(pic) + "\n";
-    for (const TBitmapPtr& pic : doc.PicMs) text += "picm " + BitmapDigest(pic) + "\n";
-    for (const TSpritePtr& s : doc.Sprites) {
-        text += "sprite " + BitmapDigest(s->bm);
-        for (int v : {s->xoff, s->yoff, s->xl, s->yl, s->xh, s->yh, s->shifts, s->protected_})
-            text += " " + std::to_string(v);
-        text += "\n";
-    }
-    for (const TBitmapPtr& tiles : {doc.Tile8, doc.Tile8M, doc.Tile16, doc.Tile16M})
-        text += "tiles " + BitmapDigest(tiles) + "\n";
+    for (const TBitmapPtr& pic : doc.Pics) out.Line("pic", BitmapDigest(pic));
+    for (const TBitmapPtr& pic : doc.PicMs) out.Line("picm", BitmapDigest(pic));
+    for (const TSpritePtr& s : doc.Sprites)
+        out.Line("sprite", BitmapDigest(s->bm), s->xoff, s->yoff, s->xl, s->yl, s->xh, s->yh, s->shifts, s->protected_);
+    for (const TBitmapPtr& tiles : {doc.Tile8, doc.Tile8M, doc.Tile16, doc.Tile16M}) out.Line("tiles", BitmapDigest(tiles));
     for (const TExternPtr& e : doc.Externs)
-        text += "extern " + std::to_string(e->kind) + " " + e->defname + " " +
-                std::string(e->data.begin(), e->data.end()) + "\n";
-    text += "used " + SetDigest(doc.UsedTile16) + " " + SetDigest(doc.UsedTile16M) + "\n";
-    text += "dict " + std::string(doc.hufftree ? "yes" : "no") + " ext " + doc.lastext + " offsets " +
-            std::to_string(doc.LastGrstartsValue) + "\n";
-    return text;
+        out.Line("extern", int(e->kind), e->defname, std::string(e->data.begin(), e->data.end()));
+    out.Line("used", SetDigest(doc.UsedTile16), SetDigest(doc.UsedTile16M));
+    out.Line("dict", std::string(doc.hufftree ? "yes" : "no"), doc.lastext, doc.LastGrstartsValue);
+    return out.Text();
 }
 
 }  // namespace tavok::testing

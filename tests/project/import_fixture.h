@@ -1,6 +1,7 @@
 #pragma once
 // A small archive built in memory for the import tests: every kind of chunk, coded with the
 // identity dictionary so the stored bytes are the content itself.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -50,9 +51,10 @@ struct TTestArchive {
     int Sparse() { return Add({true, true, {}}); }
 
     TFixtureBytes Stored(const TChunk& chunk) const {
-        TFixtureBytes stored;
-        if (!chunk.tile) PutLE(stored, int64_t(chunk.content.size()), 4);
-        stored.insert(stored.end(), chunk.content.begin(), chunk.content.end());
+        size_t prefix = chunk.tile ? 0 : 4;
+        TFixtureBytes stored(prefix + chunk.content.size());
+        for (size_t i = 0; i < prefix; ++i) stored[i] = uint8_t((chunk.content.size() >> (8 * i)) & 0xFF);
+        std::copy(chunk.content.begin(), chunk.content.end(), stored.begin() + int64_t(prefix));
         if (chunk.storedLimit >= 0) stored.resize(size_t(chunk.storedLimit));
         return stored;
     }
