@@ -14,6 +14,7 @@
 
 #include "archive/egahead.h"
 #include "archive/huffman.h"
+#include "archive/huffman_decoder.h"
 #include "archive/huffman_reference.h"
 #include "archive/huffman_stream.h"
 #include "core/memory_stream.h"
@@ -183,6 +184,15 @@ void BM_BuildHuffTreeAndCodewords(benchmark::State& state) {
     }
 }
 
+// Made once per dictionary, on the first decode.
+void BM_HuffDecodeTableBuild(benchmark::State& state) {
+    TCorpus* corpus = Synthetic();
+    for (auto _ : state) {
+        THuffDecodeTable table(*corpus->tree);
+        benchmark::DoNotOptimize(table.Steps());
+    }
+}
+
 // The best time of several runs, in seconds.
 double BestTime(TCorpus& corpus, void (*fn)(TCorpus&), int runs) {
     double best = 1e9;
@@ -227,6 +237,7 @@ BENCHMARK(BM_ZlibInflateHuffmanOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_HuffEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflateHuffmanOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildHuffTreeAndCodewords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HuffDecodeTableBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HuffmanRatios)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

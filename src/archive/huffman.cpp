@@ -20,7 +20,9 @@ uint16_t IdentityChild(int node, int bit) {
     return uint16_t(2 * node + bit);
 }
 
-bool IsIdentityNode(int node, const THuffNode& n) { return n.Bit0 == IdentityChild(node, 0) && n.Bit1 == IdentityChild(node, 1); }
+bool IsIdentityNode(int node, const THuffNode& n) {
+    return n.Bit0 == IdentityChild(node, 0) && n.Bit1 == IdentityChild(node, 1);
+}
 
 // Parent node and branch of every child value below the root's, -1 where no node names it.
 struct TParentTable {
@@ -56,7 +58,9 @@ THuffCodePtr ClimbToRoot(const TParentTable& parents, int leaf) {
     return code;
 }
 
-bool IsIdentityCode(const THuffCode& code, int byte) { return code.length == 8 && code.buffer[0] == ReverseBits8(uint8_t(byte)); }
+bool IsIdentityCode(const THuffCode& code, int byte) {
+    return code.length == 8 && code.buffer[0] == ReverseBits8(uint8_t(byte));
+}
 
 int64_t ClampedExpanded(int64_t expanded) { return std::max<int64_t>(expanded, 0); }
 
@@ -270,7 +274,8 @@ int DecompressHuffFile(const TUrl& in, const TUrl& out) {
     TStreamPtr input = ReadStream(in);
     if (!input) return 0;
     char signature[4];
-    if (input->Read(signature, 4) == 4 && std::memcmp(signature, "HUFF", 4) == 0) HuffDecompress(*input, out, nullptr, -1);
+    if (input->Read(signature, 4) == 4 && std::memcmp(signature, "HUFF", 4) == 0)
+        HuffDecompress(*input, out, nullptr, -1);
     input->Close();
     return 0;
 }

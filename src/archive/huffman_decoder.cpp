@@ -87,7 +87,9 @@ int64_t THuffDecoder::Decode(const uint8_t* in, int64_t inLength, uint8_t* out, 
     while (i < inLength && produced < wanted) {
         size_t at = THuffDecodeTable::Index(fNode, in[i++]);
         THuffDecodeStep step = steps[at];
-        for (uint64_t made = leaves[at], k = 0; k < step.count && produced < wanted; ++k) out[produced++] = uint8_t(made >> (8 * k));
+        int64_t take = std::min<int64_t>(step.count, wanted - produced);
+        CopyLeaves(leaves[at], take, out + produced);
+        produced += take;
         fNode = step.next;
     }
     consumed = i;

@@ -16,6 +16,11 @@ struct THuffDecodeStep {
 
 constexpr uint8_t HUFF_NO_NODE = 255;
 
+// Stores the first count leaves of a step.
+inline void CopyLeaves(uint64_t leaves, int64_t count, uint8_t* out) {
+    for (int64_t k = 0; k < count; ++k) out[k] = uint8_t(leaves >> (8 * k));
+}
+
 // A table per (node, input byte), made from a snapshot of the dictionary's child values. The
 // steps, which the walk waits for, are kept apart from the leaves (up to eight per byte, the
 // first in the lowest byte), so that the steps stay in the nearest cache. Row HUFF_NO_NODE is

@@ -11,7 +11,7 @@ std::vector<uint8_t> HuffDecodeBitByBitReference(const THuffTree& tree, const ui
     int node = HUFF_ROOT;
     for (int64_t i = 0; i < inLength && int64_t(out.size()) < expanded; ++i) {
         for (int mask = 1; mask < 256 && int64_t(out.size()) < expanded; mask <<= 1) {
-            const THuffNodePtr& current = tree.Nodes[node];
+            const THuffNode* current = size_t(node) < tree.Nodes.size() ? tree.Nodes[node].get() : nullptr;
             if (!current) return out;
             uint16_t child = (in[i] & mask) ? current->Bit1 : current->Bit0;
             if (child > HUFF_ROOT_VALUE) return out;

@@ -113,14 +113,15 @@ int64_t THuffmanStream::ReadCoded(uint8_t* out, int64_t count) {
             THuffDecodeStep step = table.Steps()[at];
             int64_t room = count - stored;
             if (step.next != HUFF_NO_NODE && (step.count < room || (step.count == room && step.next == HUFF_ROOT))) {
-                for (uint64_t made = table.Leaves()[at], k = 0; k < step.count; ++k) out[stored++] = uint8_t(made >> (8 * k));
+                CopyLeaves(table.Leaves()[at], step.count, out + stored);
+                stored += step.count;
                 node = step.next;
                 bit = kNoBitsLeft;
                 continue;
             }
         }
         for (; bit < kNoBitsLeft && stored < count; bit = uint16_t(bit << 1)) {
-            const THuffNodePtr& current = nodes[node];
+            const THuffNode* current = size_t(node) < nodes.size() ? nodes[node].get() : nullptr;
             uint16_t child = !current ? 0xFFFF : (buffer & bit) ? current->Bit1 : current->Bit0;
             if (child > HUFF_ROOT_VALUE) {
                 fBroken = true;

@@ -30,6 +30,8 @@ public:
         int64_t at = fStart + index;
         return at >= 0 && at < int64_t(fData.size()) ? fData[size_t(at)] : 0;
     }
+    // Pixel x of the one-bit row at row, bit 7 first.
+    int Bit(int64_t row, int x) const { return (At(row + x / 8) >> (7 - x % 8)) & 1; }
 
 private:
     const std::vector<uint8_t>& fData;
@@ -99,17 +101,15 @@ TPixmapPtr TxGAFont::GetGlyphEGA(int i) const {
     if ((i = GlyphIndex(*this, i)) < 0) return nullptr;
     TGlyphBytes bytes(RawData, Offsets[i]);
     int64_t rowBytes = CeilDiv(Widths[i], 8);
-    return DrawGlyph(*this, Widths[i], [&](int x, int y) { return (bytes.At(y * rowBytes + x / 8) >> (7 - x % 8)) & 1; },
-                     kTwoColours);
+    return DrawGlyph(*this, Widths[i], [&](int x, int y) { return bytes.Bit(y * rowBytes, x); }, kTwoColours);
 }
 
 TPixmapPtr TxGAFont::GetGlyphEGA_M(int i) const {
     if ((i = GlyphIndex(*this, i)) < 0) return nullptr;
     TGlyphBytes bytes(RawData, Offsets[i]);
     int64_t rowBytes = CeilDiv(Widths[i], 8), plane = rowBytes * Height;
-    auto bitAt = [&](int64_t at, int x) { return (bytes.At(at + x / 8) >> (7 - x % 8)) & 1; };
     return DrawGlyph(*this, Widths[i],
-                     [&](int x, int y) { return bitAt(y * rowBytes, x) | bitAt(plane + y * rowBytes, x) << 1; },
+                     [&](int x, int y) { return bytes.Bit(y * rowBytes, x) | bytes.Bit(plane + y * rowBytes, x) << 1; },
                      kTwoPlaneColours);
 }
 

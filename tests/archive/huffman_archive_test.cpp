@@ -40,7 +40,9 @@ protected:
     THuffTreePtr fDict;
 };
 
-int32_t LengthOf(const Bytes& stored) { return int32_t(stored[0] | stored[1] << 8 | stored[2] << 16 | stored[3] << 24); }
+int32_t LengthOf(const Bytes& stored) {
+    return int32_t(stored[0] | stored[1] << 8 | stored[2] << 16 | stored[3] << 24);
+}
 
 TEST_F(KeenDreamsArchive, EveryNormalChunkChecksAndReencodesToItsStoredBytes) {
     int checked = 0;

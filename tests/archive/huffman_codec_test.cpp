@@ -16,7 +16,8 @@ namespace {
 using testing::Bytes;
 
 TEST(HuffmanBits, ReverseBits8) {
-    const std::pair<uint8_t, uint8_t> cases[] = {{1, 128}, {0x0F, 0xF0}, {0, 0}, {0xFF, 0xFF}, {0xA0, 0x05}, {0x12, 0x48}};
+    const std::pair<uint8_t, uint8_t> cases[] = {{1, 128},     {0x0F, 0xF0}, {0, 0},
+                                                 {0xFF, 0xFF}, {0xA0, 0x05}, {0x12, 0x48}};
     for (auto [in, out] : cases) EXPECT_EQ(ReverseBits8(in), out) << int(in);
 }
 
@@ -252,7 +253,8 @@ TEST(HuffmanCheck, TrailingBytesAndShortChunks) {
     for (const Case& c : cases) {
         Bytes chunk = StoredChunk(tree, data, c.trailer);
         int stored = int(chunk.size()) + c.storedDelta;
-        EXPECT_EQ(HuffCheck(*testing::ReadOnly(chunk), stored, *tree, -1), c.expected) << c.trailer << " " << c.storedDelta;
+        EXPECT_EQ(HuffCheck(*testing::ReadOnly(chunk), stored, *tree, -1), c.expected)
+            << c.trailer << " " << c.storedDelta;
         // the same with the length known (a tile chunk): the 4 bytes are not part of the data
         Bytes tile(chunk.begin() + 4, chunk.end());
         EXPECT_EQ(HuffCheck(*testing::ReadOnly(tile), stored - 4, *tree, int(data.size())), c.expected);

@@ -149,9 +149,12 @@ TEST(HuffmanStreamRead, ReadsInPiecesOfAnySize) {
             THuffmanStream huff;
             huff.InitRead(testing::ReadOnly(coded), tree);
             Bytes got;
-            uint8_t buffer[100000];
-            for (int64_t n; got.size() < data.size() && (n = huff.Read(buffer, std::min<int64_t>(piece, int64_t(data.size() - got.size())))) > 0;)
-                got.insert(got.end(), buffer, buffer + n);
+            std::vector<uint8_t> buffer(static_cast<size_t>(piece));
+            while (got.size() < data.size()) {
+                int64_t n = huff.Read(buffer.data(), std::min<int64_t>(piece, int64_t(data.size() - got.size())));
+                if (n <= 0) break;
+                got.insert(got.end(), buffer.begin(), buffer.begin() + n);
+            }
             EXPECT_EQ(got, data) << piece;
         }
     }
