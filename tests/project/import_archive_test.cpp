@@ -102,6 +102,26 @@ TEST_F(ArchiveImport, ReadsEveryKindOfEntry) {
     EXPECT_EQ(doc.numchunks, 1 + 2 + 2 + 2 + 1 + 1 + 18 + 2 + 3);
 }
 
+TEST_F(ArchiveImport, LayoutComesFromTheFileTheCallerOrTheDetection) {
+    TTestArchive archive = SmallArchive();
+    archive.WriteFiles(fDir.Path(), kExt);
+    TGrabbedGraphics fromFile;
+    fromFile.ImportGraphics(fDir.Path(), kExt, nullptr);
+
+    testing::TempDir bare;
+    archive.WriteFiles(bare.Path(), kExt, 4, false);
+    TGrabbedGraphics given;
+    given.ImportGraphics(bare.Path(), kExt, std::make_shared<TGraphicsInfo>(archive.info));
+    EXPECT_EQ(DocumentDigest(given), DocumentDigest(fromFile));
+    EXPECT_TRUE(fNotices->calls.empty());
+
+    TGrabbedGraphics detected;
+    detected.ImportGraphics(bare.Path(), kExt, nullptr);
+    EXPECT_EQ(DocumentDigest(detected), DocumentDigest(fromFile));
+    ASSERT_EQ(fNotices->calls.size(), 1u);
+    EXPECT_EQ(fNotices->calls[0].kind, "notify");
+}
+
 TEST_F(ArchiveImport, DefinitionGivesOffsetWidthAndExternNames) {
     TTestArchive archive = SmallArchive();
     archive.WriteFiles(fDir.Path(), kExt, 3, false);
