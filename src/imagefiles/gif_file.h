@@ -9,7 +9,8 @@ namespace tavok {
 
 // A GIF 87a/89a file as a bitmap of the logical screen's size. frame k >= 0: the picture that
 // images 0..k drawn over one another give (with image k's local colour table); -1: every image
-// as a chain of frames linked by fNextFrame. Null when the file is not a GIF.
+// as a chain of frames linked by fNextFrame. Null when the file is not a GIF, or when its
+// pictures are larger than the file could hold or larger than 2^28 pixels (all frames together).
 TBitmapPtr LoadGIF(const TUrl& url, int frame = 0);
 bool IsGIF(const TUrl& url);
 int CountGIFFrames(const TUrl& url);

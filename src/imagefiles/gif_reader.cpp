@@ -112,24 +112,28 @@ private:
     }
 
     // The bitmap the next image is drawn into: in the all-frames mode a copy of the last one.
-    TBitmap& NextCanvas() {
+    // Null when the frames together would pass the pixel limit.
+    TBitmap* NextCanvas() {
         if (!fCurrent) {
             fCurrent = fBitmap;
         } else if (fFrame == -1) {
+            fChainPixels += fBitmap->fPixels.size();
+            if (fChainPixels > kMaxImagePixels) return nullptr;
             fCurrent->fNextFrame = fCurrent->Clone();
             fCurrent = fCurrent->fNextFrame;
         }
-        return *fCurrent;
+        return fCurrent.get();
     }
 
     bool ReadImage() {
         const TImageDescriptor d = ReadImageDescriptor(fStream);
         TPalettePtr local = d.flags & kTableFlag ? ReadColourTable(fStream, TableEntries(d.flags)) : nullptr;
         if (!FitsCompressedData(int64_t(d.width) * d.height, RemainingBytes(fStream))) return false;
-        TBitmap& canvas = NextCanvas();
+        TBitmap* canvas = NextCanvas();
+        if (!canvas) return false;
         ++fIndex;
-        DecodeImage(canvas, d);
-        if (fIndex == fFrame && local) canvas.fColorTable = local;
+        DecodeImage(*canvas, d);
+        if (fIndex == fFrame && local) canvas->fColorTable = local;
         return true;
     }
 
@@ -159,6 +163,7 @@ private:
     int fIndex = -1;
     TBitmapPtr fBitmap;
     TBitmapPtr fCurrent;
+    int64_t fChainPixels = 0;
 };
 
 int CountFrames(TStream& s) {

@@ -374,6 +374,19 @@ TEST_F(GIFTest, RefusesScreensAndImagesLargerThanTheFileCouldHold) {
     EXPECT_FALSE(LoadGIFBytes(BuildGIF(2, 1, 2, data, {0, 0, 65535, 65535})));
 }
 
+TEST_F(GIFTest, AllFramesTogetherStayWithinThePixelLimit) {
+    // A large screen and many tiny images: every frame is a copy of the whole screen.
+    const std::vector<uint8_t> data = EncodeLZW({1}, 2, true);
+    std::vector<uint8_t> images;
+    for (int i = 0; i < 300; ++i) {
+        images.insert(images.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0});
+        images.insert(images.end(), data.begin(), data.end());
+    }
+    const std::vector<uint8_t> file = BuildGIF(2048, 2048, 2, data, {0, 0, 1, 1}, images);
+    EXPECT_TRUE(LoadGIFBytes(file, 0));
+    EXPECT_FALSE(LoadGIFBytes(file, -1));
+}
+
 TEST_F(GIFTest, OversizedMinimumCodeSizeDecodesNothing) {
     std::vector<uint8_t> data = {12, 2, 0xFF, 0xFF, 0};
     TBitmapPtr bitmap = LoadGIFBytes(BuildGIF(2, 2, 2, data, {0, 0, 2, 2}));
