@@ -22,6 +22,7 @@ public:
     // The channel widened (or narrowed) to 8 bits by repeating its bits, as 5-bit colour
     // v becomes (v << 3) | (v >> 2).
     uint32_t Extract(uint32_t pixel) const {
+        if (fBits == 0) return 0;
         const uint32_t v = (pixel & fMask) >> fShift;
         if (fBits >= 8) return (v >> (fBits - 8)) & 0xFF;
         uint32_t out = 0;

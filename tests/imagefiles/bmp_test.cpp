@@ -387,6 +387,26 @@ TEST_F(BMPTest, IsBMPChecksSignatureReservedFieldAndHeaderSize) {
     EXPECT_FALSE(IsBMP(TUrl(*stream)));
 }
 
+TEST_F(BMPTest, PixmapLoaderReadsBitFieldsWithAnEmptyMask) {
+    // Found by fuzzing: a channel without bits made the widening loop run for ever.
+    TBMPSpec spec;
+    spec.bits = 16;
+    spec.compression = 3;
+    spec.colours = 3;  // the three masks take the place of the table
+    spec.width = 2;
+    spec.height = 1;
+    spec.data = {0xFF, 0xFF, 0x00, 0xF8};
+    std::vector<uint8_t> bytes = BuildBMP(spec);
+    const uint32_t masks[] = {0x7C00, 0, 0xF800};
+    for (int i = 0; i < 3; ++i)
+        for (int b = 0; b < 4; ++b) bytes[54 + 4 * i + b] = uint8_t(masks[i] >> (8 * b));
+    auto stream = MemoryStreamOf(bytes);
+    TPixmapPtr pixmap = TPixmapLoaderBMP2().LoadPixmap(*stream);
+    ASSERT_TRUE(pixmap);
+    EXPECT_EQ(pixmap->ReadPixel(0, 0), 0xFFFF00FFu);
+    EXPECT_EQ(pixmap->ReadPixel(1, 0), 0xFFF700FFu);
+}
+
 TEST_F(BMPTest, PixmapLoaderRefusesWhatItDoesNotRead) {
     TPixmapLoaderBMP2 loader;
     auto png = MemoryStreamOf(FixtureBytes("pil_8bit.png"));
