@@ -22,23 +22,28 @@
 namespace tavok {
 namespace {
 
-// The layout of the game's own graphics header.
-const char kKeenDreamsDefinition[] =
-    "GALAXY\n"
-    "\tGAMEEXT KDR\n"
-    "\tGRSTARTS 4\n"
-    "\tCHUNKS 3016\n"
-    "\t\tFONT 1 3\n"
-    "\t\tFONTM 0 4\n"
-    "\t\tPICS 65 4 0\n"
-    "\t\tPICM 2 69 1\n"
-    "\t\tSPRITES 297 71 2\n"
-    "\t\tTILE8 72 368\n"
-    "\t\tTILE8M 36 369\n"
-    "\t\tTILE16 1440 370\n"
-    "\t\tTILE16M 1206 1810\n"
-    "\t\tTILE32 0 3016\n"
-    "\t\tTILE32M 0 3016\n";
+// The layout of the game's own graphics header, with the given 8 x 8 tile counts.
+std::string KeenDreamsDefinition(int tile8Count, int tile8MCount) {
+    return "GALAXY\n"
+           "\tGAMEEXT KDR\n"
+           "\tGRSTARTS 4\n"
+           "\tCHUNKS 3016\n"
+           "\t\tFONT 1 3\n"
+           "\t\tFONTM 0 4\n"
+           "\t\tPICS 65 4 0\n"
+           "\t\tPICM 2 69 1\n"
+           "\t\tSPRITES 297 71 2\n"
+           "\t\tTILE8 " + std::to_string(tile8Count) + " 368\n"
+           "\t\tTILE8M " + std::to_string(tile8MCount) + " 369\n"
+           "\t\tTILE16 1440 370\n"
+           "\t\tTILE16M 1206 1810\n"
+           "\t\tTILE32 0 3016\n"
+           "\t\tTILE32M 0 3016\n";
+}
+
+// The header counts 72 and 36 8 x 8 tiles, but chunks 368 and 369 expand to 40 and 30 tiles
+// only: the document, and so the folder, holds those.
+const int kStoredTile8 = 40, kStoredTile8M = 30;
 
 std::shared_ptr<TEGAGraphReader> OpenArchive(const std::string& dir, TGraphicsInfoPtr info) {
     auto reader = std::make_shared<TEGAGraphReader>();
@@ -73,37 +78,53 @@ protected:
         if (graph.empty()) return;
         InitGraphicsProjectFile();
         fWork = std::make_unique<testing::TempDir>();
-        std::ofstream(Work("kdreams.def")) << kKeenDreamsDefinition;
+        std::ofstream(Work("kdreams.def")) << KeenDreamsDefinition(72, 36);
+        std::ofstream(Work("folder.def")) << KeenDreamsDefinition(kStoredTile8, kStoredTile8M);
         std::filesystem::create_directory(Work("folder"));
         std::filesystem::create_directory(Work("archive"));
 
+        // One document goes the whole way, as in the editor: it keeps the dictionary and the
+        // set of stored 16 x 16 tiles across the folder import.
+        fDoc = std::make_unique<TGrabbedGraphics>();
+        fDoc->ImportGraphics(ExtractDir(graph), "KDR", fDoc->ParseDrovakDefinition(Work("kdreams.def")));
+        fDoc->DrovakExport(Work("folder"), "KDR");
         fOriginal = std::make_unique<TGrabbedGraphics>();
-        fOriginal->ImportGraphics(ExtractDir(graph), "KDR", fOriginal->ParseDrovakDefinition(Work("kdreams.def")));
-        fOriginal->DrovakExport(Work("folder"), "KDR");
-        fFromFolder = std::make_unique<TGrabbedGraphics>();
-        fFromFolder->DrovakImport(Work("kdreams.def"), Work("folder"));
-        fFromFolder->Export(Work("archive"), "KDR", false, true);
+        KeepEntries(*fDoc, *fOriginal);
+        fDoc->DrovakImport(Work("folder.def"), Work("folder"));
+        fDoc->Export(Work("archive"), "KDR", false, true);
+    }
+    // The folder import replaces the arrays, so the old entries stay as they were.
+    static void KeepEntries(const TGrabbedGraphics& from, TGrabbedGraphics& to) {
+        to.DefaultPalette = from.DefaultPalette;
+        to.Fonts = from.Fonts;
+        to.Pics = from.Pics;
+        to.PicMs = from.PicMs;
+        to.Sprites = from.Sprites;
+        to.Tile8 = from.Tile8;
+        to.Tile8M = from.Tile8M;
+        to.Tile16 = from.Tile16;
+        to.Tile16M = from.Tile16M;
     }
     static void TearDownTestSuite() {
         fOriginal.reset();
-        fFromFolder.reset();
+        fDoc.reset();
         fWork.reset();
     }
     void SetUp() override {
         TAVOK_REQUIRE_TESTDATA(graph, "keendreams/EGAGRAPH.KDR");
-        ASSERT_TRUE(fFromFolder);
+        ASSERT_TRUE(fDoc);
     }
     static std::string Work(const std::string& name) { return fWork->File(name); }
 
     static std::unique_ptr<testing::TempDir> fWork;
-    static std::unique_ptr<TGrabbedGraphics> fOriginal, fFromFolder;
+    static std::unique_ptr<TGrabbedGraphics> fOriginal, fDoc;
 };
 
 std::unique_ptr<testing::TempDir> KeenDreamsFolder::fWork;
-std::unique_ptr<TGrabbedGraphics> KeenDreamsFolder::fOriginal, KeenDreamsFolder::fFromFolder;
+std::unique_ptr<TGrabbedGraphics> KeenDreamsFolder::fOriginal, KeenDreamsFolder::fDoc;
 
 TEST_F(KeenDreamsFolder, EveryPictureSpriteAndTileChunkExpandsToTheOriginalBytes) {
-    auto originalInfo = fOriginal->ParseDrovakDefinition(Work("kdreams.def"));
+    auto originalInfo = fOriginal->ParseDrovakDefinition(Work("folder.def"));
     auto exportedInfo = LoadGraphicsInfo(Work("archive/GFXINFOE.KDR"));
     ASSERT_NE(exportedInfo, nullptr);
     auto original = OpenArchive(ExtractDir(testing::TestDataFile("keendreams/EGAGRAPH.KDR")), originalInfo);
@@ -146,10 +167,10 @@ TEST_F(KeenDreamsFolder, EveryPictureSpriteAndTileChunkExpandsToTheOriginalBytes
 }
 
 TEST_F(KeenDreamsFolder, SpriteValuesThatAreMultiplesOf16ComeBackUnchanged) {
-    ASSERT_EQ(fFromFolder->Sprites.size(), fOriginal->Sprites.size());
+    ASSERT_EQ(fDoc->Sprites.size(), fOriginal->Sprites.size());
     int kept = 0;
     for (size_t i = 0; i < fOriginal->Sprites.size(); ++i) {
-        const TSprite &a = *fOriginal->Sprites[i], &b = *fFromFolder->Sprites[i];
+        const TSprite &a = *fOriginal->Sprites[i], &b = *fDoc->Sprites[i];
         if (!AllMultiplesOf16(a)) continue;
         EXPECT_EQ((std::vector<int>{a.xoff, a.yoff, a.xl, a.yl, a.xh, a.yh, a.shifts}),
                   (std::vector<int>{b.xoff, b.yoff, b.xl, b.yl, b.xh, b.yh, b.shifts}))
