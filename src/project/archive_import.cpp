@@ -1,10 +1,10 @@
 #include <string>
 
+#include "archive/chunk_tables.h"
 #include "archive/egahead.h"
 #include "archive/graphics_info.h"
 #include "archive/graphics_reader.h"
 #include "archive/huffman.h"
-#include "archive/chunk_tables.h"
 #include "archive/lzexe.h"
 #include "core/bit_set.h"
 #include "core/log.h"
