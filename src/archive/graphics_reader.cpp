@@ -76,9 +76,9 @@ int64_t TEGAGraphReader::SpriteSize(int w, int h) const { return int64_t(w) * h 
 // ---- The chunk file in memory
 
 const TBytes& TEGAGraphReader::ChunkFileBytes() {
-    if (!fData || in.get() != fLoadedFrom) {
+    if (!fData || in != fLoadedFrom) {
         fData = std::make_shared<TBytes>();
-        fLoadedFrom = in.get();
+        fLoadedFrom = in;
         if (in) {
             // Offsets are 32-bit, so nothing past 2 GiB can belong to a chunk.
             int64_t size = std::min<int64_t>(in->Size(), INT_MAX);

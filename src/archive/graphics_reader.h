@@ -168,7 +168,7 @@ protected:
 
 private:
     friend class TLayoutDetection;
-    TStream* fLoadedFrom = nullptr;
+    TStreamPtr fLoadedFrom;  // the stream fData was read from (kept, so it is never a new one)
     TBytesPtr fData;
     bool fCaching = false;
     std::unordered_map<uint64_t, uint8_t> fCheckCache;  // (chunk, expected) -> CheckChunk

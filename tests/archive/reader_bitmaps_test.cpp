@@ -1,6 +1,9 @@
 // Planar pixel decoding, the bitmap getters and the tile strips of the EGA, CGA and VGA readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "archive/cga_vga_readers.h"
 #include "archive/chunk_tables.h"
 #include "archive/graphics_reader.h"
@@ -125,7 +128,7 @@ struct PictureArchive {
         auto e = std::make_shared<TPictureInfo>();
         e->Width = uint16_t(w);
         e->Height = uint16_t(h);
-        e->size = w * h * (masked ? 5 : 4);
+        e->size = int(std::min<int64_t>(int64_t(w) * h * (masked ? 5 : 4), INT_MAX));
         return e;
     }
 };

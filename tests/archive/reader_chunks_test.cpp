@@ -1,6 +1,9 @@
 // Chunk access, chunk checks and the sanity check of the archive reader.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "archive/chunk_tables.h"
 #include "archive/egahead.h"
 #include "archive/graphics_reader.h"
 #include "archive/huffman.h"
@@ -218,6 +221,40 @@ TEST(ReaderSanity, WithoutADisplayTheAnswerIsNo) {
     TNoticeScope scope(std::make_shared<TConsoleNotices>());
     auto reader = ReaderWithOffsets({0, 150, 200}, 100);
     EXPECT_THROW(reader->SanityCheck(), Message);
+}
+
+// ---- Table entries
+
+TEST(ReaderEntries, EntrySizesFollowTheGraphicsType) {
+    TBytes table = testing::PictureTable({{3, 7}, {65535, 65535}});
+    TEGAGraphReader reader;
+    auto stream = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(table));
+    auto unmasked = reader.ReadPictureInfo(*stream, 0);
+    EXPECT_EQ(unmasked->size, 3 * 7 * 4);
+    EXPECT_EQ(stream->Pos(), 4);  // left at the next entry
+    auto huge = reader.ReadPictureInfo(*stream, 1);
+    EXPECT_EQ(huge->size, INT_MAX);  // 65535 x 65535 x 5 does not fit: it never matches a chunk
+    EXPECT_EQ(reader.PictureSize(65535, 65535, true), int64_t(65535) * 65535 * 5);
+
+    TBytes sprites = testing::SpriteTable({{2, 9, 1, 2, 3, 4, 5, 6, 7}});
+    auto spriteStream = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(sprites));
+    auto sprite = reader.ReadSpriteInfo(*spriteStream);
+    EXPECT_EQ(sprite->size, 2 * 9 * 5);
+    EXPECT_EQ(sprite->Shifts, 7);
+    EXPECT_EQ(sprite->ClipBottom, 6);
+    EXPECT_FALSE(reader.ReadSpriteInfo(std::string("/nonexistent/table")));
+}
+
+TEST(ReaderFiles, GetFileAsksTheHookFirst) {
+    auto stream = CreateReadOnlyMemoryStream(std::make_shared<TBytes>(TBytes{1, 2}));
+    FileOpenHook = [&](const std::string& name) { return name == "hooked" ? TStreamPtr(stream) : nullptr; };
+    TEGAGraphReader reader;
+    EXPECT_EQ(reader.GetFile("hooked"), stream);
+    EXPECT_FALSE(reader.GetFile("/nonexistent/other"));
+    FileOpenHook = nullptr;
+    EXPECT_FALSE(reader.GetFile("hooked"));
+    reader.SetPalette({1, 2, 3});
+    EXPECT_EQ(reader.palette, (TPalette{1, 2, 3}));
 }
 
 // ---- Text and font tests
