@@ -88,8 +88,10 @@ std::string ReadLenString(TStream& stream) {
 }
 
 void WriteLenString(TStream& stream, const std::string& text) {
-    stream.WriteInt(int32_t(std::min<size_t>(text.size(), std::numeric_limits<int32_t>::max())));
-    stream.WriteString(text);
+    // The length field holds at most INT32_MAX; a longer text is cut so field and text agree.
+    size_t length = std::min<size_t>(text.size(), std::numeric_limits<int32_t>::max());
+    stream.WriteInt(int32_t(length));
+    stream.WriteBytes(text.data(), int64_t(length));
 }
 
 std::string ReadFixedString(TStream& stream, int n) {
