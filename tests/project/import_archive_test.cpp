@@ -37,6 +37,23 @@ protected:
     testing::TempDir fDir;
 };
 
+TEST(Document, StartsEmptyWithTheMaskedEGAPalette) {
+    TGrabbedGraphics doc;
+    ASSERT_NE(doc.DefaultPalette, nullptr);
+    ASSERT_EQ(doc.DefaultPalette->size(), 32u);
+    EXPECT_EQ((*doc.DefaultPalette)[0], 0xFF000000u);
+    EXPECT_EQ((*doc.DefaultPalette)[15], 0xFFFFFFFFu);
+    EXPECT_EQ((*doc.DefaultPalette)[16], 0x007F7F7Fu);
+    EXPECT_EQ((*doc.DefaultPalette)[31], 0x00FFFFFFu);
+    EXPECT_EQ(DocumentDigest(doc), DocumentDigest(TGrabbedGraphics()));
+    EXPECT_TRUE(doc.Fonts.empty() && doc.Sprites.empty() && doc.Externs.empty());
+    EXPECT_EQ(doc.Tile16, nullptr);
+    EXPECT_EQ(doc.UsedTile16, nullptr);
+    EXPECT_EQ(doc.LastGrstartsValue, 0);
+    doc.CountChunks();
+    EXPECT_EQ(doc.numchunks, 0);
+}
+
 TEST_F(ArchiveImport, ReadsEveryKindOfEntry) {
     SmallArchive().WriteFiles(fDir.Path(), kExt);
     TGrabbedGraphics doc;
