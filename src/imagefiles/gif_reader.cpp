@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -141,12 +142,18 @@ private:
         auto lzw = std::make_unique<TLZWStream>();
         lzw->Init(fStream);
         const std::vector<int> rows = d.flags & kInterlaceFlag ? InterlacedRows(d.height) : std::vector<int>();
+        // Parts of the image outside the logical screen are decoded and dropped.
+        const int right = std::min(d.left + d.width, canvas.fWidth);
         for (int i = 0; i < d.height; ++i) {
             const int y = d.top + (rows.empty() ? i : rows[static_cast<size_t>(i)]);
+            const bool onScreen = y < canvas.fHeight;
+            if (lzw->IsDone()) {  // the rest of the image is 0
+                if (onScreen && d.left < right) std::fill(&canvas.At(d.left, y), &canvas.At(d.left, y) + (right - d.left), 0);
+                continue;
+            }
             for (int x = d.left; x < d.left + d.width; ++x) {
                 const uint8_t value = lzw->GetByte();
-                // Parts of the image outside the logical screen are decoded and dropped.
-                if (x < canvas.fWidth && y < canvas.fHeight) canvas.At(x, y) = value;
+                if (onScreen && x < right) canvas.At(x, y) = value;
             }
         }
         lzw->Flush();
