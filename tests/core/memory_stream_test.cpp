@@ -120,6 +120,19 @@ TEST(DynamicMemoryStreamTest, ReadsAcrossBlocksAndStopsAtTheData) {
     EXPECT_THROW(stream.ReadByte(), TStreamReadException);
 }
 
+TEST(DynamicMemoryStreamTest, TypedValuesStraddleBlocks) {
+    TDynamicMemoryStream stream;
+    stream.Seek(0);
+    TBytes filler(65534, 0);
+    stream.WriteBytes(filler.data(), int64_t(filler.size()));
+    stream.WriteInt(0x11223344);
+    stream.WriteLong(-2);
+    stream.Seek(65534);
+    EXPECT_EQ(stream.ReadInt(), 0x11223344);
+    EXPECT_EQ(stream.ReadLong(), -2);
+    EXPECT_EQ(stream.Size(), 65546);
+}
+
 TEST(DynamicMemoryStreamTest, ClearKeepsTheBlocksButNotTheData) {
     TDynamicMemoryStream stream;
     TBytes data = CountingBytes(100000, 1);
