@@ -11,6 +11,7 @@ namespace tavok {
 // images 0..k drawn over one another give (with image k's local colour table); -1: every image
 // as a chain of frames linked by fNextFrame. Null when the file is not a GIF, or when its
 // pictures are larger than the file could hold or larger than 2^28 pixels (all frames together).
+// A file that ends inside a block throws TStreamReadException (so does CountGIFFrames).
 TBitmapPtr LoadGIF(const TUrl& url, int frame = 0);
 bool IsGIF(const TUrl& url);
 int CountGIFFrames(const TUrl& url);

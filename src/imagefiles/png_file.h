@@ -27,7 +27,8 @@ bool IsPNG(const TUrl& url);
 uint8_t PNGFilterPredict(uint8_t filterType, uint8_t left, uint8_t up, uint8_t upperLeft);
 
 // An indexed (colour type 3) or greyscale (colour type 0) PNG of 1, 2, 4 or 8 bits, plain or
-// Adam7-interlaced; null for any other file.
+// Adam7-interlaced; null for any other file and for an image larger than the file could hold.
+// A file that ends inside a chunk throws TStreamReadException.
 TBitmapPtr LoadPNG(const TUrl& url);
 
 // Writes an 8-bit indexed PNG (with a tRNS chunk of the alphas when asked).

@@ -291,19 +291,6 @@ TEST_F(BMPTest, DecodesRunLengthItems) {
     }
 }
 
-TEST_F(BMPTest, RunLengthDeltaIsRefusedWithASeriousNotice) {
-    TBMPSpec spec;
-    spec.compression = 1;
-    spec.data = {2, 1, 0, 2, 1, 1, 0, 1};
-    EXPECT_FALSE(LoadBMPBytes(BuildBMP(spec)));
-    EXPECT_EQ(BMPLastError(), BMP_FAILED);
-    ASSERT_EQ(notices->calls.size(), 1u);
-    EXPECT_EQ(notices->calls[0].text,
-              "An error occured while reading RLE-compressed bitmap:\n\n"
-              "The pixel position needs to be changed, but I don't know how!");
-    EXPECT_TRUE(notices->calls[0].serious);
-}
-
 TEST_F(BMPTest, RunLengthDataThatEndsEarlyFailsTheRead) {
     TBMPSpec spec;
     spec.compression = 1;
@@ -353,15 +340,34 @@ TEST_F(BMPTest, RefusesHeadersItCannotRead) {
     EXPECT_TRUE(notices->calls.empty());
 }
 
-TEST_F(BMPTest, UnknownHeaderSizeShowsItsNotice) {
-    TBMPSpec spec;
-    spec.headerSize = 20;
-    spec.data = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_FALSE(LoadBMPBytes(BuildBMP(spec)));
-    EXPECT_EQ(BMPLastError(), BMP_FAILED);
-    ASSERT_EQ(notices->calls.size(), 1u);
-    EXPECT_EQ(notices->calls[0].text, "BMP ERROR: Wrong header size!");
-    EXPECT_FALSE(notices->calls[0].serious);
+struct TNoticedRefusal {
+    const char* what;
+    std::function<void(TBMPSpec&)> change;
+    std::string text;
+    bool serious;
+};
+
+TEST_F(BMPTest, TwoRefusalsShowANotice) {
+    const TNoticedRefusal cases[] = {
+        {"an unknown header size", [](TBMPSpec& s) { s.headerSize = 20; }, "BMP ERROR: Wrong header size!", false},
+        {"a position change in run-length data",
+         [](TBMPSpec& s) { s.compression = 1, s.data = {2, 1, 0, 2, 1, 1, 0, 1}; },
+         "An error occured while reading RLE-compressed bitmap:\n\n"
+         "The pixel position needs to be changed, but I don't know how!",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices->calls.clear();
+        TBMPSpec spec;
+        spec.data = {1, 2, 3, 4, 5, 6, 7, 8};
+        c.change(spec);
+        EXPECT_FALSE(LoadBMPBytes(BuildBMP(spec)));
+        EXPECT_EQ(BMPLastError(), BMP_FAILED);
+        ASSERT_EQ(notices->calls.size(), 1u);
+        EXPECT_EQ(notices->calls[0].text, c.text);
+        EXPECT_EQ(notices->calls[0].serious, c.serious);
+    }
 }
 
 TEST_F(BMPTest, DataWithoutTheSignatureIsNotABitmap) {
