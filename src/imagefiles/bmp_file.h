@@ -15,8 +15,9 @@ constexpr int BMP_UNSUPPORTED_BITS = 0xF00B;
 
 // An uncompressed, RLE8 or RLE4 BMP of 1, 4 or 8 bits with the file's colour table. Takes the
 // 12-byte header and the 40-byte one with its longer successors (108 and 124 bytes, as today's
-// tools write). Throws Message("Not a bitmap!") without the "BM" signature; returns null for a
-// BMP it cannot read (BMPLastError tells why).
+// tools write). Throws Message("Not a bitmap!") without the "BM" signature and
+// TStreamReadException for data that ends early; returns null for a BMP it cannot read
+// (BMPLastError tells why), also when the image is larger than the file could hold.
 TBitmapPtr LoadBMP(const TUrl& url);
 
 // Writes an uncompressed BMP of 1, 4 or 8 bits (any other value means 1 with widening). With
