@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
 #include "platform/file_stream.h"
 #include "support/temp_dir.h"
@@ -211,6 +212,74 @@ TEST(DynamicMemoryStreamTest, ALongChainIsFreedWithoutDeepRecursion) {
     last.reset();
     stream.reset();
     SUCCEED();
+}
+
+// What a growing stream must hold, kept the plain way: one array, and the length of the chain
+// of blocks that the writes so far have made.
+struct TGrowingModel {
+    static constexpr int64_t kBlock = TDynamicMemoryStream::kBlockSize;
+    TBytes data;
+    int64_t pos = 0, chain = 0;
+
+    int64_t Seek(int64_t p) {
+        chain = std::max(chain, kBlock);
+        pos = std::min(std::max<int64_t>(p, 0), chain);
+        return pos;
+    }
+    void Write(const TBytes& bytes) {
+        if (pos >= int64_t(data.size())) data.resize(size_t(pos), 0);
+        std::copy(bytes.begin(), bytes.begin() + std::min(bytes.size(), data.size() - size_t(pos)), data.begin() + pos);
+        if (pos + int64_t(bytes.size()) > int64_t(data.size()))
+            data.insert(data.end(), bytes.begin() + (int64_t(data.size()) - pos), bytes.end());
+        pos += int64_t(bytes.size());
+        chain = std::max(chain, (pos / kBlock + 1) * kBlock);
+    }
+    TBytes Read(int64_t n) {
+        int64_t k = std::clamp<int64_t>(int64_t(data.size()) - pos, 0, n);
+        TBytes out(data.begin() + pos, data.begin() + pos + k);
+        pos += k;
+        return out;
+    }
+};
+
+TEST(DynamicMemoryStreamTest, RandomOperationsMatchAPlainArray) {
+    std::mt19937 random(42);
+    TDynamicMemoryStream stream;
+    TGrowingModel model;
+    for (int step = 0; step < 2000; ++step) {
+        SCOPED_TRACE(step);
+        switch (random() % 5) {
+            case 0: {
+                int64_t p = int64_t(random() % 300000) - 1000;
+                ASSERT_EQ(stream.Seek(p), model.Seek(p));
+                break;
+            }
+            case 1:
+            case 2: {
+                TBytes bytes(random() % 70000);
+                for (auto& b : bytes) b = uint8_t(random() | 1);
+                stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
+                model.Write(bytes);
+                break;
+            }
+            case 3: {
+                int64_t n = random() % 70000;
+                TBytes got(static_cast<size_t>(n));
+                got.resize(size_t(std::max<int64_t>(stream.Read(got.data(), n), 0)));
+                ASSERT_EQ(got, model.Read(n));
+                break;
+            }
+            default:
+                if (random() % 8 == 0) {
+                    stream.Clear();
+                    model.data.clear();
+                    model.pos = 0;
+                }
+        }
+        ASSERT_EQ(stream.Pos(), model.pos);
+        ASSERT_EQ(stream.Size(), int64_t(model.data.size()));
+    }
+    EXPECT_EQ(stream.ToBytes(), model.data);
 }
 
 TEST(DynamicBufferTest, CreateGivesZeroedBytes) {
