@@ -19,6 +19,8 @@ namespace {
 
 enum TReaderState { STATE_START, STATE_HEADER, STATE_CHUNKS };
 
+const char kTooManyExterns[] = "too many EXTERN chunks!";
+
 class TDefinitionReader;
 
 struct TStatement {
@@ -182,6 +184,8 @@ void TDefinitionReader::ReadExtern(uint8_t kind) {
     } else if (chunk < fInfo->ExternStart) {
         throw Message("EXTERN order messed up!");
     }
+    // No archive holds more externs than a 16-bit count: a longer list is refused as it grows.
+    Refuse(fExterns.size() == UINT16_MAX, kTooManyExterns);
     fExterns.push_back(entry);
     fInfo->ExternCount = static_cast<uint16_t>(fExterns.size());
 }
@@ -198,14 +202,11 @@ void TDefinitionReader::ReadStatement() {
     statement->read(*this);
 }
 
-// The extern count is checked on the lines read, not on the 16-bit ExternCount, so a count that
-// wrapped cannot slip past the chunk total.
 void TDefinitionReader::Finish() {
     if (fExterns.empty()) {
         fInfo->ExternStart = static_cast<uint16_t>(fInfo->NumChunks);
     } else {
-        int64_t end = int64_t(fInfo->ExternStart) + int64_t(fExterns.size());
-        Refuse(end > fInfo->NumChunks || fExterns.size() > UINT16_MAX, "too many EXTERN chunks!");
+        Refuse(int64_t(fInfo->ExternStart) + int64_t(fExterns.size()) > fInfo->NumChunks, kTooManyExterns);
         fInfo->Externs = fExterns;
     }
     if (fInfo->grfile.empty() && !fInfo->grtype.empty()) fInfo->grfile = fInfo->grtype + "GRAPH." + fInfo->ext;

@@ -103,6 +103,16 @@ TEST_F(DefinitionFile, ReaderAcceptsWhatTheRefusalsBorderOn) {
     for (const auto& text : cases) EXPECT_EQ(ErrorOf(text), "(no error)") << text;
 }
 
+TEST_F(DefinitionFile, ExternCountMustFitSixteenBits) {
+    std::string lines;
+    for (int i = 0; i < 65535; ++i) lines += "MISC 0 a\n";
+    auto info = Parse("GALAXY CHUNKS 1000000\n" + lines);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ExternCount, 65535);
+    EXPECT_EQ(info->Externs.size(), 65535u);
+    EXPECT_EQ(ErrorOf("GALAXY CHUNKS 1000000\n" + lines + "MISC 0 a\n"), "too many EXTERN chunks!");
+}
+
 TEST_F(DefinitionFile, ReaderStoresEveryStatement) {
     auto info = Parse(
         "# Keen 4\n"
