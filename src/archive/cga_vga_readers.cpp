@@ -1,5 +1,7 @@
 #include "archive/cga_vga_readers.h"
 
+#include <climits>
+
 #include "core/palettes.h"
 
 namespace tavok {
@@ -25,7 +27,7 @@ int64_t TCGAGraphReader::SpriteSize(int w, int h) const { return 2 * int64_t(w) 
 // followed by the colour plane.
 TBitmapPtr TCGAGraphReader::RawToBitmap(TStream* stream, uint8_t flags, int widthBytes, int height,
                                         int64_t offset) {
-    if (!stream || widthBytes < 0 || height < 0) return nullptr;
+    if (!stream || widthBytes < 0 || widthBytes > INT_MAX / 4 || height < 0) return nullptr;
     const bool masked = flags & PLANES_MASKED;
     const bool dropMask = flags & PLANES_DROP_MASK;
     const size_t planeBytes = size_t(widthBytes) * size_t(height);

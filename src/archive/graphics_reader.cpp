@@ -336,7 +336,7 @@ TPalettePtr TEGAGraphReader::FirstEntries(const TPalette& palette, size_t count)
 
 TBitmapPtr TEGAGraphReader::RawToBitmap(TStream* stream, uint8_t flags, int widthBytes, int height,
                                         int64_t offset) {
-    if (!stream || widthBytes < 0 || height < 0) return nullptr;
+    if (!stream || widthBytes < 0 || widthBytes > INT_MAX / 8 || height < 0) return nullptr;
     const bool masked = flags & PLANES_MASKED;
     const int planes = masked ? 5 : 4;
     const size_t planeBytes = size_t(widthBytes) * size_t(height);

@@ -160,7 +160,8 @@ protected:
     uint8_t CheckChunkCached(int chunk, int64_t expected);
     bool IsTileOfSize(int chunk, int64_t size) { return CheckChunkCached(chunk, size) == 1; }
     bool IsRegular(int chunk) { return CheckChunkCached(chunk, -1) == 1; }
-    // The first k in 0 .. limit - 1 for which the chunk is a tile of size tileSize * k, or -1.
+    // The first k below min(65536, 8 * stored size / tileSize) for which the chunk is a tile of
+    // size tileSize * k, or -1.
     int FindTileCount(int chunk, int tileSize);
     // The number of leftover bytes n that CheckChunk would judge for the chunk and expected size.
     int64_t LeftoverAfterContent(int chunk, int64_t expected);

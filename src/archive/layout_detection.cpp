@@ -423,7 +423,7 @@ private:
     }
 
     // What differs between the three tables: the fields of info and of the reader, and the texts.
-    struct TableSpec {
+    struct TableFields {
         TableKind kind;
         const char* name;  // "Pic", "PicM", "Sprite"
         uint16_t *infoTable, *infoCount, *infoStart;
@@ -433,24 +433,24 @@ private:
 
     // The table from info when it fits, else the first chunk from searchFrom that works as the
     // table of the chunks from searchStart (skip excluded). Fills the reader's start and count.
-    bool FindTable(const TableSpec& spec, int expectedStart, int searchFrom, int searchStart, int skip, int& table) {
-        std::string heading = std::string("These ") + spec.name + " values appear to be correct:";
-        if (*spec.infoTable < r.FontStart && *spec.infoCount != 0 && *spec.infoStart == expectedStart &&
-            TableCount(*spec.infoTable, spec.kind) == *spec.infoCount &&
-            TableMatches(*spec.infoTable, *spec.infoStart, *spec.infoCount, spec.kind)) {
-            table = *spec.infoTable;
-            heading = std::string(spec.name) + " values from GFXINFO appear to be correct:";
+    bool FindTable(const TableFields& fields, int expectedStart, int searchFrom, int searchStart, int skip, int& table) {
+        std::string heading = std::string("These ") + fields.name + " values appear to be correct:";
+        if (*fields.infoTable < r.FontStart && *fields.infoCount != 0 && *fields.infoStart == expectedStart &&
+            TableCount(*fields.infoTable, fields.kind) == *fields.infoCount &&
+            TableMatches(*fields.infoTable, *fields.infoStart, *fields.infoCount, fields.kind)) {
+            table = *fields.infoTable;
+            heading = std::string(fields.name) + " values from GFXINFO appear to be correct:";
         } else {
-            int T = SearchTable(searchFrom, skip, *spec.infoStart, *spec.infoCount, searchStart, spec.kind);
+            int T = SearchTable(searchFrom, skip, *fields.infoStart, *fields.infoCount, searchStart, fields.kind);
             if (T < 0) return false;
             table = T;
         }
-        *spec.readerStart = *spec.infoStart;
-        *spec.readerCount = *spec.infoCount;
+        *fields.readerStart = *fields.infoStart;
+        *fields.readerCount = *fields.infoCount;
         LogLine(heading);
-        LogLine(spec.countLabel + Str(*spec.readerCount));
-        LogLine(spec.startLabel + Str(*spec.readerStart));
-        LogLine(spec.tableLabel + Str(table));
+        LogLine(fields.countLabel + Str(*fields.readerCount));
+        LogLine(fields.startLabel + Str(*fields.readerStart));
+        LogLine(fields.tableLabel + Str(table));
         return true;
     }
 
@@ -468,26 +468,26 @@ private:
     }
 
     template <typename Entry>
-    void ReadEntries(const TableSpec& spec, int table, std::vector<std::shared_ptr<Entry>>& entries) {
-        LogLine(std::string("Reading ") + spec.name + " info from chunk " + Str(table));
+    void ReadEntries(const TableFields& fields, int table, std::vector<std::shared_ptr<Entry>>& entries) {
+        LogLine(std::string("Reading ") + fields.name + " info from chunk " + Str(table));
         LogBlankLine();
         DecodeTable(table);
         entries.clear();
-        for (int m = 0; m < *spec.readerCount; ++m) {
+        for (int m = 0; m < *fields.readerCount; ++m) {
             if constexpr (std::is_same_v<Entry, TSpriteInfo>)
                 entries.push_back(r.ReadSpriteInfo(*fTable));
             else
-                entries.push_back(r.ReadPictureInfo(*fTable, spec.kind == TableKind::MaskedPictures ? 1 : 0));
+                entries.push_back(r.ReadPictureInfo(*fTable, fields.kind == TableKind::MaskedPictures ? 1 : 0));
         }
     }
 
     // Pictures follow the fonts, masked pictures the pictures, sprites the masked pictures.
     void ReadTables(int picTable, int picmTable, int spriteTable) {
-        const TableSpec pics{TableKind::Pictures, "Pic", &info->PicInfo, &info->PicCount, &info->PicStart,
+        const TableFields pics{TableKind::Pictures, "Pic", &info->PicInfo, &info->PicCount, &info->PicStart,
                              &r.UnmaskStart, &r.UnmaskCount, "  numpics   = ", "  offpic    = ", "  offpicstr = "};
-        const TableSpec picms{TableKind::MaskedPictures, "PicM", &info->PicMInfo, &info->PicMCount, &info->PicMStart,
+        const TableFields picms{TableKind::MaskedPictures, "PicM", &info->PicMInfo, &info->PicMCount, &info->PicMStart,
                               &r.MaskedStart, &r.MaskedCount, "  numpicm    = ", "  offpicm    = ", "  offpicmstr = "};
-        const TableSpec sprites{TableKind::Sprites, "Sprite", &info->SpriteInfo, &info->SpriteCount,
+        const TableFields sprites{TableKind::Sprites, "Sprite", &info->SpriteInfo, &info->SpriteCount,
                                 &info->SpriteStart, &r.SpriteStart, &r.SpriteCount, "  numsprites = ",
                                 "  offsprites = ", "  offsprstr  = "};
         const int picStart = r.FontStart + r.FontCount;
