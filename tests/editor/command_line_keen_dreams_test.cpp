@@ -1,0 +1,62 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "archive/egahead.h"
+#include "editor/program_run.h"
+#include "support/archive_on_disk.h"
+#include "support/keen_dreams.h"
+#include "support/temp_dir.h"
+#include "support/testdata.h"
+
+namespace tavok {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TArchiveOnDisk;
+
+// Expanded size of each tile chunk of the Keen Dreams layout; -1 for length-prefixed chunks.
+int ExpandedSize(int chunk) {
+    if (chunk == 368) return testing::kKeenStoredTile8 * 32;
+    if (chunk == 369) return testing::kKeenStoredTile8M * 40;
+    if (chunk >= 370 && chunk < 1810) return 128;
+    if (chunk >= 1810 && chunk < 3016) return 160;
+    return -1;
+}
+
+TEST(CommandLineKeenDreams, ExportThenImportGivesChunksThatExpandToTheOriginals) {
+    TAVOK_REQUIRE_TESTDATA(graph, "keendreams/EGAGRAPH.KDR");
+    testing::TempDir scratch;
+    // The folder holds the tiles the chunks store, so the definition names those counts.
+    std::string definition = scratch.File("kdreams.def");
+    std::ofstream(definition) << testing::KeenDreamsDefinition(testing::kKeenStoredTile8, testing::kKeenStoredTile8M);
+    std::string game = scratch.File("game"), bitmaps = scratch.File("bitmaps");
+    fs::create_directory(bitmaps);
+    fs::copy(ExtractDir(graph), game);
+
+    auto exported = testing::RunProgram(scratch.Path(), {"-export", "gamedef=" + definition,
+                                                         "bmpdir=" + bitmaps, "gamedir=" + game});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    fs::path rewritten = scratch.File("rewritten");
+    fs::create_directory(rewritten);
+    fs::copy_file(fs::path(game) / "EGADICT.KDR", rewritten / "EGADICT.KDR");
+    fs::permissions(rewritten / "EGADICT.KDR", fs::perms::owner_write, fs::perm_options::add);
+    auto imported = testing::RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + bitmaps,
+                                                         "gamedir=" + rewritten.string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+
+    TArchiveOnDisk original(game, "KDR", EGAHEAD_4BYTE);
+    TArchiveOnDisk ours(rewritten.string(), "KDR", EGAHEAD_4BYTE);
+    ASSERT_EQ(ours.Chunks(), 3016);
+    EXPECT_EQ(fs::file_size(rewritten / "EGAHEAD.KDR"), 4u * 3017);
+    for (int chunk = 0; chunk < original.Chunks(); ++chunk) {
+        if (original.Offset(chunk) < 0) continue;  // a separate run stores every 16x16 tile
+        ASSERT_GE(ours.Offset(chunk), 0) << "chunk " << chunk;
+        ASSERT_EQ(ours.Chunk(chunk, ExpandedSize(chunk)), original.Chunk(chunk, ExpandedSize(chunk)))
+            << "chunk " << chunk;
+    }
+}
+
+}  // namespace
+}  // namespace tavok
