@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "archive/cga_vga_readers.h"
 #include "archive/chunk_tables.h"
 #include "archive/egahead.h"
 #include "archive/graphics_info.h"
@@ -350,6 +351,36 @@ TEST(LayoutDetection, DeclinedSanityCheckEndsInit) {
     reader->head->Offsets[5] = 1 << 30;
     TNoticeScope scope(std::make_shared<TConsoleNotices>());
     EXPECT_THROW(reader->Init(0, 1, 2), Message);
+}
+
+TEST(LayoutDetection, CGAArchiveUsesCGASizes) {
+    TArchiveBuilder b(testing::SkewedDictionary());
+    b.AddNormal(testing::PictureTable({{2, 4}}));
+    b.AddNormal(testing::PictureTable({{1, 2}}));
+    b.AddNormal(testing::SpriteTable({{1, 3}}));
+    b.AddNormal(testing::FontChunk("AB", 8));
+    b.AddNormal(testing::SkewedBytes(2 * 4, 1));
+    b.AddNormal(testing::SkewedBytes(2 * 1 * 2, 2));
+    b.AddNormal(testing::SkewedBytes(2 * 1 * 3, 3));
+    b.AddTile(testing::SkewedBytes(16 * 20, 4));
+    b.AddTile(testing::SkewedBytes(32 * 6, 5));
+    for (int i = 0; i < 18; ++i) b.AddTile(testing::SkewedBytes(64, 10 + uint32_t(i)));
+    auto reader = b.MakeReader<TCGAGraphReader>();
+    InitRun run(*reader);
+    EXPECT_TRUE(HasLine(run.log, "CGAHEAD sanity check ok."));
+    EXPECT_EQ(reader->info->Tile8Count, 20);
+    EXPECT_EQ(reader->info->Tile8MCount, 6);
+    EXPECT_EQ(reader->info->Tile8MStart, 8);
+    EXPECT_EQ(reader->info->Tile16Start, 9);
+    EXPECT_EQ(reader->info->Tile16Count, 18);
+    EXPECT_EQ(reader->UnmaskCount, 1);
+    EXPECT_EQ(reader->MaskedCount, 1);
+    EXPECT_EQ(reader->SpriteCount, 1);
+    EXPECT_EQ(reader->SpriteInfo[0]->size, 6);
+    TBitmapPtr picture = reader->GetUnMaskedBitmap(0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->fWidth, 8);
+    EXPECT_EQ(reader->GetTilesetBitmap(TILE_16)->fHeight, 18 * 16);
 }
 
 // ---- The count search against the plain algorithm
