@@ -427,18 +427,16 @@ void TGrabbedGraphics::WriteColorPlanes(TStream& stream, const TBitmap& bitmap) 
     stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
 }
 
-std::vector<int32_t> TGrabbedGraphics::WriteChunks(const TUrl& url, TStream& huffmanStream,
+std::vector<int32_t> TGrabbedGraphics::WriteChunks(const TUrl& url, THuffmanStream& huff,
                                                    std::shared_ptr<TGraphicsInfo> info) {
-    auto* huff = dynamic_cast<THuffmanStream*>(&huffmanStream);
-    if (!huff) throw Message("WriteChunks needs a Huffman coding stream\n\n(How did THAT happen?)");
     TStreamPtr out = WriteStream(url);
     if (!out) return {};
     if (!info) info = std::make_shared<TGraphicsInfo>();
     FillLayout(*this, *info, true);
     numchunks = info->NumChunks;
 
-    huff->InitWrite(out, huff->hufftree);
-    TChunkWriter writer(*out, *huff, info->NumChunks);
+    huff.InitWrite(out, huff.hufftree);
+    TChunkWriter writer(*out, huff, info->NumChunks);
     TDocumentChunkWriter(*this, writer).WriteAll();
     std::vector<int32_t> offsets = writer.Finish();
     out->Close();

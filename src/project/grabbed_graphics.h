@@ -58,7 +58,7 @@ public:
     // Archive export (archive_export.cpp)
     void WriteMaskPlane(TStream& stream, const TBitmap& bitmap);
     void WriteColorPlanes(TStream& stream, const TBitmap& bitmap);
-    std::vector<int32_t> WriteChunks(const TUrl& url, TStream& huffmanStream,
+    std::vector<int32_t> WriteChunks(const TUrl& url, THuffmanStream& huffmanStream,
                                              std::shared_ptr<TGraphicsInfo> info);
     std::shared_ptr<TGraphicsInfo> GetGraphicsInfo();
     void Export(const std::string& dir, const std::string& ext, bool writeDef,
