@@ -305,7 +305,9 @@ void TGrabbedGraphics::WriteDrovakDefinition(const TUrl& url, const std::string&
 
     if (!IsDefinitionName(ext)) throw Message(NotReadableText("game extension", ext));
     for (const TExternPtr& entry : Externs) {
-        if (!IsDefinitionName(entry->defname)) throw Message(NotReadableText("extern name", entry->defname));
+        // A null extern has no name to write: refused like an empty one.
+        const std::string name = entry ? entry->defname : std::string();
+        if (!entry || !IsDefinitionName(name)) throw Message(NotReadableText("extern name", name));
     }
     if (!ckpatchver.empty() && !IsDefinitionFilename(ckpatchver)) {
         throw Message(NotReadableText("CKPATCHVER value", ckpatchver));

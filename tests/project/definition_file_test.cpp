@@ -310,6 +310,8 @@ TEST_F(DefinitionWriter, RefusesWhatItCouldNotReadBackBeforeWriting) {
         fDoc.Externs = {MakeExtern(EXTERN_MISC, "ok"), MakeExtern(EXTERN_TEXT, name)};
         EXPECT_EQ(errorOf("CK4"), prefix + "extern name \"" + name + "\" would not read back as one name") << name;
     }
+    fDoc.Externs = {MakeExtern(EXTERN_MISC, "ok"), nullptr};
+    EXPECT_EQ(errorOf("CK4"), prefix + "extern name \"\" would not read back as one name");
     fDoc.Externs.clear();
     info->ckpatchver = "1 2";
     EXPECT_EQ(errorOf("CK4"), prefix + "CKPATCHVER value \"1 2\" would not read back as one name");
