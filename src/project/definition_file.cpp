@@ -307,7 +307,7 @@ void TGrabbedGraphics::WriteDrovakDefinition(const TUrl& url, const std::string&
     for (const TExternPtr& entry : Externs) {
         // A null extern has no name to write: refused like an empty one.
         const std::string name = entry ? entry->defname : std::string();
-        if (!entry || !IsDefinitionName(name)) throw Message(NotReadableText("extern name", name));
+        if (!IsDefinitionName(name)) throw Message(NotReadableText("extern name", name));
     }
     if (!ckpatchver.empty() && !IsDefinitionFilename(ckpatchver)) {
         throw Message(NotReadableText("CKPATCHVER value", ckpatchver));

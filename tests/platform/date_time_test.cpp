@@ -5,25 +5,44 @@
 #include <clocale>
 #include <climits>
 #include <cctype>
+#include <cstdlib>
+#include <iostream>
 
 namespace tavok {
 namespace {
 
-// Switches to the first non-English locale the machine has (if any) for the test's lifetime.
-class TForeignLocale {
+// Switches to a German locale for the test's lifetime: the machine's own when it has one, else
+// one compiled into a temporary folder with localedef. Active() says whether either worked.
+class TGermanLocale {
 public:
-    TForeignLocale() : fOld(std::setlocale(LC_ALL, nullptr)) {
-        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"})
-            if (std::setlocale(LC_ALL, name)) break;
+    TGermanLocale() : fOld(std::setlocale(LC_ALL, nullptr)) {
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return;
+        std::string command = "localedef -i de_DE -f UTF-8 '" + fDir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return;
+        setenv("LOCPATH", fDir.Path().c_str(), 1);
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
     }
-    ~TForeignLocale() { std::setlocale(LC_ALL, fOld.c_str()); }
+    ~TGermanLocale() {
+        std::setlocale(LC_ALL, fOld.c_str());
+        unsetenv("LOCPATH");
+    }
+    // Whether the C library now names March in German.
+    bool Active() const {
+        std::tm march{};
+        march.tm_mon = 2;
+        char text[32];
+        std::strftime(text, sizeof text, "%b", &march);
+        return std::string(text) != "Mar";
+    }
 
 private:
     std::string fOld;
+    testing::TempDir fDir;
 };
 
 TEST(DateTimeTest, EnglishMonthsWhateverTheLocale) {
-    TForeignLocale locale;
+    TGermanLocale locale;
+    if (!locale.Active()) std::cout << "no German locale available; checking under the C locale\n";
     const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int m = 0; m < 12; ++m) {
         SetClock([m] {
