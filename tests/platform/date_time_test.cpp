@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "support/temp_dir.h"
+
 namespace tavok {
 namespace {
 
