@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "best_time.h"
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
 #include "core/memory_stream.h"
@@ -90,16 +91,6 @@ void BM_HuffmanCodeAllChunkBytes(benchmark::State& state) { RunOnKeenDreams(stat
 void BM_ExportKeptDictionary(benchmark::State& state) { RunOnKeenDreams(state, ExportKept); }
 void BM_ExportOptimalDictionary(benchmark::State& state) { RunOnKeenDreams(state, ExportOptimal); }
 
-// The best of a few runs, in seconds.
-double BestTime(TKeenDreams& kdr, void (*fn)(TKeenDreams&)) {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        fn(kdr);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 // Export with the kept dictionary against coding the bytes alone (at most 3), and export with
 // the optimal dictionary against export with the kept one (at most 2).
@@ -111,9 +102,9 @@ void BM_ExportRatios(benchmark::State& state) {
     }
     double keptVsCoding = 0, optimalVsKept = 0;
     for (auto _ : state) {
-        const double coding = BestTime(*kdr, CodeChunkBytes);
-        const double kept = BestTime(*kdr, ExportKept);
-        const double optimal = BestTime(*kdr, ExportOptimal);
+        const double coding = BestTime([&] { CodeChunkBytes(*kdr); });
+        const double kept = BestTime([&] { ExportKept(*kdr); });
+        const double optimal = BestTime([&] { ExportOptimal(*kdr); });
         keptVsCoding = kept / coding;
         optimalVsKept = optimal / kept;
     }

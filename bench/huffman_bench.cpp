@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include "best_time.h"
 #include "archive/egahead.h"
 #include "archive/huffman.h"
 #include "archive/huffman_decoder.h"
@@ -193,17 +194,6 @@ void BM_HuffDecodeTableBuild(benchmark::State& state) {
     }
 }
 
-// The best time of several runs, in seconds.
-double BestTime(TCorpus& corpus, void (*fn)(TCorpus&), int runs) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn(corpus);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_HuffmanRatios(benchmark::State& state) {
     TCorpus* corpus = CorpusOf(state);
     if (!corpus) {
@@ -213,11 +203,11 @@ void BM_HuffmanRatios(benchmark::State& state) {
     const int runs = corpus->plain.size() > (1 << 22) ? 5 : 40;
     double ours = 0, zinflate = 0, bitwise = 0, encode = 0, zdeflate = 0;
     for (auto _ : state) {
-        ours = BestTime(*corpus, DecodeOurs, runs);
-        zinflate = BestTime(*corpus, DecodeWithZlib, runs);
-        bitwise = BestTime(*corpus, DecodeBitByBit, std::max(runs / 4, 2));
-        encode = BestTime(*corpus, EncodeWithOurs, runs);
-        zdeflate = BestTime(*corpus, EncodeWithZlib, runs);
+        ours = BestTime([&] { DecodeOurs(*corpus); }, runs);
+        zinflate = BestTime([&] { DecodeWithZlib(*corpus); }, runs);
+        bitwise = BestTime([&] { DecodeBitByBit(*corpus); }, std::max(runs / 4, 2));
+        encode = BestTime([&] { EncodeWithOurs(*corpus); }, runs);
+        zdeflate = BestTime([&] { EncodeWithZlib(*corpus); }, runs);
     }
     state.counters["decode_vs_inflate"] = zinflate / ours;
     state.counters["decode_vs_bitbybit"] = bitwise / ours;

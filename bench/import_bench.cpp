@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "best_time.h"
 #include "archive/egahead.h"
 #include "archive/huffman.h"
 #include "platform/file_system.h"
@@ -99,17 +100,6 @@ void BM_ImportArchive(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kdr->graph.size()));
 }
 
-// The best of a few runs, in seconds.
-template <class Fn>
-double BestTime(Fn&& fn) {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 // The whole import against decoding the chunks alone (at most 3).
 void BM_ImportRatio(benchmark::State& state) {

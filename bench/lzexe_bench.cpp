@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "best_time.h"
 #include "archive/lzexe.h"
 #include "core/memory_stream.h"
 #include "support/lzexe_packer.h"
@@ -62,21 +63,10 @@ void Run(benchmark::State& state, void (*fn)(TPackedGame&)) {
 void BM_UnLZEXE(benchmark::State& state) { Run(state, Unpack); }
 void BM_MemcpyOfUnpackedOutput(benchmark::State& state) { Run(state, CopyOutput); }
 
-// The best time of many runs, in seconds.
-double BestTime(TPackedGame& game, void (*fn)(TPackedGame&), int runs) {
-    double best = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        fn(game);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_UnLZEXERatio(benchmark::State& state) {
     TPackedGame& game = PackedGame();
     double ratio = 0;
-    for (auto _ : state) ratio = BestTime(game, Unpack, 50) / BestTime(game, CopyOutput, 500);
+    for (auto _ : state) ratio = BestTime([&] { Unpack(game); }, 50) / BestTime([&] { CopyOutput(game); }, 500);
     state.counters["unpack_vs_memcpy"] = ratio;
     std::fprintf(stderr, "LZEXE unpack of %zu bytes (packed %zu) / memcpy of the output = %.1f\n", game.plain.size(),
                  game.packed->size(), ratio);
