@@ -4,7 +4,10 @@
 
 namespace tavok {
 
-void TSet::Init(int n) { data.assign(n > 0 ? (size_t(n) + 31) / 32 : 0, 0u); }
+void TSet::Init(int n) {
+    fSize = n > 0 ? n : 0;
+    data.assign((size_t(fSize) + 31) / 32, 0u);
+}
 
 void TSet::Add(int i) {
     if (i >= 0 && i < Capacity()) data[size_t(i) >> 5] |= 1u << (i & 31);

@@ -315,7 +315,7 @@ private:
 // A 16x16 tile stays out of the archive only when a used-tile set covers its index and lacks
 // it; tiles beyond what the set covers were added after the import and are written.
 bool IsTileStored(const TSet* used, int64_t index) {
-    return !used || index >= used->Capacity() || used->Contains(static_cast<int>(index));
+    return !used || index >= used->Size() || used->Contains(static_cast<int>(index));
 }
 
 // Writes the document's chunks in archive order, reusing one scratch buffer.

@@ -11,6 +11,7 @@ TEST(BitSetTest, CapacityIsAMultipleOf32) {
     TSet set;
     set.Init(10);
     EXPECT_EQ(set.Capacity(), 32);
+    EXPECT_EQ(set.Size(), 10);
     set.Add(31);
     EXPECT_TRUE(set.Contains(31));
     set.Add(32);

@@ -305,16 +305,16 @@ TEST(ExportTiles, SixteenTilesAreNumberedRowByRowAndSkippedWhenUnused) {
     EXPECT_EQ(sparse.Tile(21), all.Tile(21));
 }
 
-// Tiles added after the import lie beyond what the used-tile set covers and are written. (The
-// set knows its size only to a multiple of 32, so this one covers exactly 32 tiles.)
+// Tiles added after the import lie beyond what the used-tile set covers and are written, also
+// those below the set's capacity (a multiple of 32).
 TEST(ExportTiles, TilesBeyondTheUsedSetAreWritten) {
     TGrabbedGraphics doc;
     doc.Tile16M = MakeBitmap(16, 16 * 40, std::vector<uint8_t>(16 * 16 * 40, 16));
     doc.UsedTile16M = std::make_shared<TSet>();
-    doc.UsedTile16M->Init(32);
+    doc.UsedTile16M->Init(20);
     doc.UsedTile16M->Add(0);
     TWrittenArchive archive(doc);
-    for (int t = 0; t < 40; ++t) EXPECT_EQ(archive.offsets[t] == -1, t >= 1 && t < 32) << "tile " << t;
+    for (int t = 0; t < 40; ++t) EXPECT_EQ(archive.offsets[t] == -1, t >= 1 && t < 20) << "tile " << t;
     Bytes transparent(160, 0);  // mask plane all set, colour planes all clear
     std::fill(transparent.begin(), transparent.begin() + 32, 0xFF);
     EXPECT_EQ(archive.Tile(39), transparent);
