@@ -3,6 +3,7 @@
 
 #include "imagefiles/bmp_file.h"
 #include "imagefiles/image_io.h"
+#include "platform/write_target.h"
 
 namespace tavok {
 
@@ -68,14 +69,14 @@ void SaveBMP(const TBitmapPtr& bitmap, const TUrl& url, int bits, bool widenIfNe
     // A colour count of 0 would tell readers that a full table of 2^bits entries follows.
     colours = std::max<int64_t>(colours, 1);
 
-    TStreamPtr stream = OpenImageTarget(url);
+    TStreamPtr stream = OpenWriteTarget(url);
     WriteHeaders(*stream, *bitmap, bits, colours, topDown);
     WriteColourTable(*stream, *bitmap, colours);
     for (int r = 0; r < bitmap->fHeight; ++r) {
         const std::vector<uint8_t> row = PackRow(*bitmap, topDown ? r : bitmap->fHeight - 1 - r, bits);
         stream->WriteBytes(row.data(), static_cast<int64_t>(row.size()));
     }
-    CloseImageTarget(*stream);
+    CloseWriteTarget(*stream);
 }
 
 }  // namespace tavok

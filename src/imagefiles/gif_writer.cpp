@@ -5,6 +5,7 @@
 #include "imagefiles/gif_file.h"
 #include "imagefiles/gif_lzw.h"
 #include "imagefiles/image_io.h"
+#include "platform/write_target.h"
 #include "platform/message.h"
 
 namespace tavok {
@@ -87,7 +88,7 @@ void CheckFrameSizes(const TBitmap& first) {
 void SaveGIF(const TBitmapPtr& bitmap, const TUrl& url, bool fastLookup) {
     if (!bitmap) return;
     CheckFrameSizes(*bitmap);
-    TStreamPtr stream = OpenImageTarget(url);
+    TStreamPtr stream = OpenWriteTarget(url);
     const int tableBits = TableBits(*bitmap);
     const uint8_t minCodeSize = static_cast<uint8_t>(std::max(2, tableBits + 1));
     const bool animated = bitmap->fNextFrame != nullptr;
@@ -101,7 +102,7 @@ void SaveGIF(const TBitmapPtr& bitmap, const TUrl& url, bool fastLookup) {
         previous = frame;
     }
     stream->WriteByte(0x3B);
-    CloseImageTarget(*stream);
+    CloseWriteTarget(*stream);
 }
 
 }  // namespace tavok

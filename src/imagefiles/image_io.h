@@ -33,9 +33,5 @@ inline int64_t RemainingBytes(TStream& stream) {
 
 // The url opened for reading, or null when it does not open.
 TStreamPtr OpenImageSource(const TUrl& url);
-// The url opened for writing; throws Message("cannot open " + path) when it does not open.
-TStreamPtr OpenImageTarget(const TUrl& url);
-// Closes a written target; a write that failed on the way throws TStreamWriteException.
-void CloseImageTarget(TStream& stream);
 
 }  // namespace tavok

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "imagefiles/image_io.h"
+#include "platform/write_target.h"
 #include "imagefiles/png_file.h"
 
 namespace tavok {
@@ -84,7 +85,7 @@ void TPNGChunkWriter::EndPNGChunk() {
 
 void SavePNG(const TBitmapPtr& bitmap, const TUrl& url, bool writeTransparency) {
     if (!bitmap) return;
-    TStreamPtr stream = OpenImageTarget(url);
+    TStreamPtr stream = OpenWriteTarget(url);
     TPNGChunkWriter writer(*stream);
     stream->WriteBytes(PNGSignature.data(), static_cast<int64_t>(PNGSignature.size()));
     const size_t entries = PaletteEntries(*bitmap);
@@ -96,7 +97,7 @@ void SavePNG(const TBitmapPtr& bitmap, const TUrl& url, bool writeTransparency) 
     writer.EndPNGChunk();
     writer.BeginPNGChunk(PNGChunkType("IEND"));
     writer.EndPNGChunk();
-    CloseImageTarget(*stream);
+    CloseWriteTarget(*stream);
 }
 
 }  // namespace tavok
