@@ -7,7 +7,7 @@
 #include "archive/graphics_info.h"
 #include "archive/graphics_reader.h"
 #include "archive/huffman.h"
-#include "archive/huffman_io.h"
+#include "platform/write_target.h"
 #include "imagefiles/png_file.h"
 #include "platform/file_system.h"
 #include "platform/notices.h"
