@@ -7,10 +7,10 @@
 #include "archive/graphics_info.h"
 #include "archive/graphics_reader.h"
 #include "archive/huffman.h"
-#include "platform/write_target.h"
 #include "imagefiles/png_file.h"
 #include "platform/file_system.h"
 #include "platform/notices.h"
+#include "platform/write_target.h"
 
 namespace tavok {
 
