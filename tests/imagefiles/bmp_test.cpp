@@ -15,7 +15,7 @@ void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 // A BMP with a 40-byte header, a table of `colours` pattern colours and the given pixel data.
-struct TBMPSpec {
+struct TBMPFields {
     int width = 4, height = 2, bits = 8;
     uint32_t compression = 0;
     int colours = 16;
@@ -25,7 +25,7 @@ struct TBMPSpec {
     std::vector<uint8_t> data;
 };
 
-std::vector<uint8_t> BuildBMP(const TBMPSpec& s) {
+std::vector<uint8_t> BuildBMP(const TBMPFields& s) {
     std::vector<uint8_t> out = {'B', 'M'};
     const uint32_t offset = 14 + 40 + 4 * s.colours;
     PutLE(out, offset + uint32_t(s.data.size()), 4);
@@ -235,11 +235,11 @@ TEST_F(BMPTest, SavesToAPathAndReadsItBack) {
 }
 
 TEST_F(BMPTest, ColourTableLengthFollowsColoursUsed) {
-    TBMPSpec spec;
-    spec.bits = 4;
-    spec.colours = 5;
-    spec.data = {0x07, 0x12, 0, 0, 0x34, 0xF0, 0, 0};
-    TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(spec));
+    TBMPFields fields;
+    fields.bits = 4;
+    fields.colours = 5;
+    fields.data = {0x07, 0x12, 0, 0, 0x34, 0xF0, 0, 0};
+    TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(fields));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fColorTable->size(), 5u);
     EXPECT_EQ(bitmap->fPixels, (std::vector<uint8_t>{3, 4, 15, 0, 0, 7, 1, 2}));
@@ -247,9 +247,9 @@ TEST_F(BMPTest, ColourTableLengthFollowsColoursUsed) {
 }
 
 TEST_F(BMPTest, PositiveAndNegativeHeightsGiveTheSameBitmap) {
-    TBMPSpec bottomUp;
+    TBMPFields bottomUp;
     bottomUp.data = {5, 6, 7, 8, 1, 2, 3, 4};
-    TBMPSpec topDown = bottomUp;
+    TBMPFields topDown = bottomUp;
     topDown.topDown = true;
     topDown.data = {1, 2, 3, 4, 5, 6, 7, 8};
     TBitmapPtr a = LoadBMPBytes(BuildBMP(bottomUp)), b = LoadBMPBytes(BuildBMP(topDown));
@@ -280,31 +280,31 @@ TEST_F(BMPTest, DecodesRunLengthItems) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TBMPSpec spec;
-        spec.bits = c.bits;
-        spec.compression = c.bits == 8 ? 1 : 2;
-        spec.data = c.data;
-        spec.topDown = c.topDown;
-        TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(spec));
+        TBMPFields fields;
+        fields.bits = c.bits;
+        fields.compression = c.bits == 8 ? 1 : 2;
+        fields.data = c.data;
+        fields.topDown = c.topDown;
+        TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(fields));
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->fPixels, c.pixels);
     }
 }
 
 TEST_F(BMPTest, RunLengthDataThatEndsEarlyFailsTheRead) {
-    TBMPSpec spec;
-    spec.compression = 1;
-    spec.data = {4, 9, 0, 0, 2};
-    EXPECT_THROW(LoadBMPBytes(BuildBMP(spec)), TStreamReadException);
-    auto stream = MemoryStreamOf(BuildBMP(spec));
+    TBMPFields fields;
+    fields.compression = 1;
+    fields.data = {4, 9, 0, 0, 2};
+    EXPECT_THROW(LoadBMPBytes(BuildBMP(fields)), TStreamReadException);
+    auto stream = MemoryStreamOf(BuildBMP(fields));
     EXPECT_FALSE(LoadBitmapFile(TUrl(*stream)));
 }
 
 TEST_F(BMPTest, CompressionOfAnotherDepthLeavesPixelsZero) {
-    TBMPSpec spec;
-    spec.compression = 2;
-    spec.data = {4, 0x77, 0, 1};
-    TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(spec));
+    TBMPFields fields;
+    fields.compression = 2;
+    fields.data = {4, 0x77, 0, 1};
+    TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(fields));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fPixels, std::vector<uint8_t>(8, 0));
     EXPECT_EQ(bitmap->fColorTable->size(), 16u);
@@ -312,29 +312,29 @@ TEST_F(BMPTest, CompressionOfAnotherDepthLeavesPixelsZero) {
 
 struct TRefusal {
     const char* what;
-    std::function<void(TBMPSpec&)> change;
+    std::function<void(TBMPFields&)> change;
     int code;
 };
 
 TEST_F(BMPTest, RefusesHeadersItCannotRead) {
     const TRefusal cases[] = {
-        {"two planes", [](TBMPSpec& s) { s.planes = 2; }, BMP_FAILED},
-        {"24 bits", [](TBMPSpec& s) { s.bits = 24; }, BMP_UNSUPPORTED_BITS},
-        {"2 bits", [](TBMPSpec& s) { s.bits = 2; }, BMP_UNSUPPORTED_BITS},
-        {"bit fields", [](TBMPSpec& s) { s.compression = 3; }, BMP_FAILED},
-        {"width 0", [](TBMPSpec& s) { s.width = 0; }, BMP_FAILED},
-        {"negative width", [](TBMPSpec& s) { s.width = -4; }, BMP_FAILED},
-        {"more rows than data", [](TBMPSpec& s) { s.height = 3; }, BMP_FAILED},
-        {"2^28 pixels and more", [](TBMPSpec& s) { s.width = 1 << 15, s.height = 1 << 14, s.compression = 1; }, BMP_FAILED},
-        {"run-length image far larger than its data", [](TBMPSpec& s) { s.width = 60000, s.height = 1000, s.compression = 1; },
+        {"two planes", [](TBMPFields& s) { s.planes = 2; }, BMP_FAILED},
+        {"24 bits", [](TBMPFields& s) { s.bits = 24; }, BMP_UNSUPPORTED_BITS},
+        {"2 bits", [](TBMPFields& s) { s.bits = 2; }, BMP_UNSUPPORTED_BITS},
+        {"bit fields", [](TBMPFields& s) { s.compression = 3; }, BMP_FAILED},
+        {"width 0", [](TBMPFields& s) { s.width = 0; }, BMP_FAILED},
+        {"negative width", [](TBMPFields& s) { s.width = -4; }, BMP_FAILED},
+        {"more rows than data", [](TBMPFields& s) { s.height = 3; }, BMP_FAILED},
+        {"2^28 pixels and more", [](TBMPFields& s) { s.width = 1 << 15, s.height = 1 << 14, s.compression = 1; }, BMP_FAILED},
+        {"run-length image far larger than its data", [](TBMPFields& s) { s.width = 60000, s.height = 1000, s.compression = 1; },
          BMP_FAILED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TBMPSpec spec;
-        spec.data = {1, 2, 3, 4, 5, 6, 7, 8};
-        c.change(spec);
-        EXPECT_FALSE(LoadBMPBytes(BuildBMP(spec)));
+        TBMPFields fields;
+        fields.data = {1, 2, 3, 4, 5, 6, 7, 8};
+        c.change(fields);
+        EXPECT_FALSE(LoadBMPBytes(BuildBMP(fields)));
         EXPECT_EQ(BMPLastError(), c.code);
     }
     EXPECT_TRUE(notices->calls.empty());
@@ -342,16 +342,16 @@ TEST_F(BMPTest, RefusesHeadersItCannotRead) {
 
 struct TNoticedRefusal {
     const char* what;
-    std::function<void(TBMPSpec&)> change;
+    std::function<void(TBMPFields&)> change;
     std::string text;
     bool serious;
 };
 
 TEST_F(BMPTest, TwoRefusalsShowANotice) {
     const TNoticedRefusal cases[] = {
-        {"an unknown header size", [](TBMPSpec& s) { s.headerSize = 20; }, "BMP ERROR: Wrong header size!", false},
+        {"an unknown header size", [](TBMPFields& s) { s.headerSize = 20; }, "BMP ERROR: Wrong header size!", false},
         {"a position change in run-length data",
-         [](TBMPSpec& s) { s.compression = 1, s.data = {2, 1, 0, 2, 1, 1, 0, 1}; },
+         [](TBMPFields& s) { s.compression = 1, s.data = {2, 1, 0, 2, 1, 1, 0, 1}; },
          "An error occured while reading RLE-compressed bitmap:\n\n"
          "The pixel position needs to be changed, but I don't know how!",
          true},
@@ -359,10 +359,10 @@ TEST_F(BMPTest, TwoRefusalsShowANotice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         notices->calls.clear();
-        TBMPSpec spec;
-        spec.data = {1, 2, 3, 4, 5, 6, 7, 8};
-        c.change(spec);
-        EXPECT_FALSE(LoadBMPBytes(BuildBMP(spec)));
+        TBMPFields fields;
+        fields.data = {1, 2, 3, 4, 5, 6, 7, 8};
+        c.change(fields);
+        EXPECT_FALSE(LoadBMPBytes(BuildBMP(fields)));
         EXPECT_EQ(BMPLastError(), BMP_FAILED);
         ASSERT_EQ(notices->calls.size(), 1u);
         EXPECT_EQ(notices->calls[0].text, c.text);
@@ -395,14 +395,14 @@ TEST_F(BMPTest, IsBMPChecksSignatureReservedFieldAndHeaderSize) {
 
 TEST_F(BMPTest, PixmapLoaderReadsBitFieldsWithAnEmptyMask) {
     // Found by fuzzing: a channel without bits made the widening loop run for ever.
-    TBMPSpec spec;
-    spec.bits = 16;
-    spec.compression = 3;
-    spec.colours = 3;  // the three masks take the place of the table
-    spec.width = 2;
-    spec.height = 1;
-    spec.data = {0xFF, 0xFF, 0x00, 0xF8};
-    std::vector<uint8_t> bytes = BuildBMP(spec);
+    TBMPFields fields;
+    fields.bits = 16;
+    fields.compression = 3;
+    fields.colours = 3;  // the three masks take the place of the table
+    fields.width = 2;
+    fields.height = 1;
+    fields.data = {0xFF, 0xFF, 0x00, 0xF8};
+    std::vector<uint8_t> bytes = BuildBMP(fields);
     const uint32_t masks[] = {0x7C00, 0, 0xF800};
     for (int i = 0; i < 3; ++i)
         for (int b = 0; b < 4; ++b) bytes[54 + 4 * i + b] = uint8_t(masks[i] >> (8 * b));
@@ -417,14 +417,14 @@ TEST_F(BMPTest, PixmapLoaderRefusesWhatItDoesNotRead) {
     TPixmapLoaderBMP2 loader;
     auto png = MemoryStreamOf(FixtureBytes("pil_8bit.png"));
     EXPECT_FALSE(loader.LoadPixmap(*png));
-    TBMPSpec huge;
+    TBMPFields huge;
     huge.bits = 24;
     huge.colours = 0;
     huge.width = 100000;
     huge.height = 100000;
     auto stream = MemoryStreamOf(BuildBMP(huge));
     EXPECT_FALSE(loader.LoadPixmap(*stream));
-    TBMPSpec shortRows = huge;
+    TBMPFields shortRows = huge;
     shortRows.width = 4;
     shortRows.height = 4;
     shortRows.data.assign(20, 0);
