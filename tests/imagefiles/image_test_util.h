@@ -13,6 +13,7 @@
 #include "core/memory_stream.h"
 #include "imagefiles/image_files.h"
 #include "platform/file_system.h"
+#include "support/command_output.h"
 #include "platform/url.h"
 
 namespace tavok::testing {
@@ -93,15 +94,7 @@ inline std::string PillowPython() {
 
 // Runs a Python snippet with PIL on a file and returns what it prints.
 inline std::string RunPillow(const std::string& script, const std::string& file) {
-    const std::string command = "/usr/bin/python3 -c '" + script + "' '" + file + "'";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
+    return testing::CommandOutput("/usr/bin/python3 -c '" + script + "' '" + file + "'");
 }
 
 // Every image test starts with the loaders in place.

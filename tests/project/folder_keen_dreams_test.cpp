@@ -16,6 +16,7 @@
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
+#include "support/command_output.h"
 #include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 #include "support/testdata.h"
@@ -165,23 +166,13 @@ TEST_F(KeenDreamsFolder, SpriteValuesThatAreMultiplesOf16ComeBackUnchanged) {
 
 bool HaveImageMagick() { return std::system("identify -version > /dev/null 2>&1") == 0; }
 
-std::string Run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
 
 // The file's size and colours as ImageMagick reads them match the bitmap that was written.
 void ExpectReadsAs(const std::string& path, const TBitmap& bitmap, int bits) {
-    EXPECT_EQ(Run("identify -format '%w %h' '" + path + "'"),
+    EXPECT_EQ(testing::CommandOutput("identify -format '%w %h' '" + path + "'"),
               std::to_string(bitmap.fWidth) + " " + std::to_string(bitmap.fHeight))
         << path;
-    std::string rgb = Run("convert '" + path + "' -depth 8 rgb:-");
+    std::string rgb = testing::CommandOutput("convert '" + path + "' -depth 8 rgb:-");
     ASSERT_EQ(rgb.size(), size_t(bitmap.fWidth) * bitmap.fHeight * 3) << path;
     size_t colours = std::min<size_t>(size_t(1) << bits, bitmap.fColorTable->size());
     int checked = 0;
