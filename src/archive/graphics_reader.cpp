@@ -1,13 +1,16 @@
 #include "archive/graphics_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <typeinfo>
 
 #include "archive/chunk_tables.h"
 #include "archive/egahead.h"
 #include "archive/graphics_info.h"
 #include "archive/huffman.h"
+#include "archive/huffman_decoder.h"
 #include "archive/xga_font.h"
 #include "core/log.h"
 #include "core/palettes.h"
@@ -32,6 +35,25 @@ int32_t ReadInt32LE(const uint8_t* p) {
 int SaturatedInt(int64_t value) { return int(std::min<int64_t>(value, INT_MAX)); }
 
 std::string Plural(int64_t n) { return n == 1 ? "" : "s"; }
+
+// Bit values of the EGA planes in the order they are stored; the mask comes first.
+constexpr int kUnmaskedBits[] = {0, 1, 2, 3};
+constexpr int kMaskedBits[] = {4, 0, 1, 2, 3};
+
+// Every plane byte spread over the eight pixels it covers, the top bit first: byte k of an
+// entry (in memory order) is 1 when bit 7 - k is set.
+const std::array<uint64_t, 256>& PlaneByteSpread() {
+    static const std::array<uint64_t, 256> table = [] {
+        std::array<uint64_t, 256> spread{};
+        for (int byte = 0; byte < 256; ++byte) {
+            uint8_t pixels[8];
+            for (int k = 0; k < 8; ++k) pixels[k] = (byte >> (7 - k)) & 1;
+            std::memcpy(&spread[size_t(byte)], pixels, 8);
+        }
+        return spread;
+    }();
+    return table;
+}
 
 }  // namespace
 
@@ -147,11 +169,32 @@ int64_t TEGAGraphReader::TileChunkLength(uint8_t kind) {
     }
 }
 
+bool TEGAGraphReader::HasTileData(int chunk) { return !IsSparse(chunk) && dict && ChunkOffset(chunk) < ChunkFileSize(); }
+
 int TEGAGraphReader::ReadTileChunk(const TUrl& target, int chunk, uint8_t kind) {
-    if (IsSparse(chunk) || !dict || ChunkOffset(chunk) >= ChunkFileSize()) return 0;
+    if (!HasTileData(chunk)) return 0;
     auto source = ChunkFileAt(ChunkOffset(chunk));
     HuffDecompress(*source, target, dict, int(TileChunkLength(kind)));
     return 0;
+}
+
+// What ReadTileChunk writes, decoded straight from the chunk file; table is null for the
+// identity dictionary, whose bytes must all be in the file.
+void TEGAGraphReader::DecodeTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out) {
+    out.clear();
+    if (!HasTileData(chunk)) return;
+    const TBytes& data = ChunkFileBytes();
+    const int64_t offset = ChunkOffset(chunk);
+    const int64_t available = int64_t(data.size()) - offset;
+    const int64_t length = std::max<int64_t>(TileChunkLength(kind), 0);
+    if (!table) {
+        if (available < length) throw TStreamReadException();
+        out.assign(data.begin() + offset, data.begin() + offset + length);
+        return;
+    }
+    out.resize(size_t(length));
+    int64_t consumed = 0;
+    out.resize(size_t(THuffDecoder(*table).Decode(data.data() + offset, available, out.data(), length, consumed)));
 }
 
 TBytes TEGAGraphReader::GetRawCompressedChunk(int chunk) {
@@ -334,33 +377,36 @@ TPalettePtr TEGAGraphReader::FirstEntries(const TPalette& palette, size_t count)
     return std::make_shared<TPalette>(palette.begin(), palette.begin() + std::min(count, palette.size()));
 }
 
+TPalettePtr TEGAGraphReader::PlanarPalette(uint8_t flags) {
+    if ((flags & PLANES_MASKED) && !(flags & PLANES_DROP_MASK)) return GetMaskedPalette(palette);
+    return FirstEntries(palette, 16);
+}
+
+void TEGAGraphReader::PlanesToPixels(const uint8_t* planar, size_t planeBytes, uint8_t flags, uint8_t* pixels) {
+    const bool masked = flags & PLANES_MASKED;
+    const int planes = masked ? 5 : 4;
+    const int* bits = masked ? kMaskedBits : kUnmaskedBits;
+    const int firstPlane = masked && (flags & PLANES_DROP_MASK) ? 1 : 0;
+    const std::array<uint64_t, 256>& spread = PlaneByteSpread();
+    for (size_t j = 0; j < planeBytes; ++j) {
+        uint64_t eight = 0;
+        for (int p = firstPlane; p < planes; ++p) eight |= spread[planar[size_t(p) * planeBytes + j]] << bits[p];
+        std::memcpy(pixels + 8 * j, &eight, 8);
+    }
+}
+
 TBitmapPtr TEGAGraphReader::RawToBitmap(TStream* stream, uint8_t flags, int widthBytes, int height,
                                         int64_t offset) {
     if (!stream || widthBytes < 0 || widthBytes > INT_MAX / 8 || height < 0) return nullptr;
-    const bool masked = flags & PLANES_MASKED;
-    const int planes = masked ? 5 : 4;
+    const int planes = (flags & PLANES_MASKED) ? 5 : 4;
     const size_t planeBytes = size_t(widthBytes) * size_t(height);
     SeekAndRequire(*stream, offset, int64_t(planeBytes) * planes);
     auto bitmap = std::make_shared<TBitmap>();
     bitmap->Init(widthBytes * 8, height);
-    bitmap->fColorTable = FirstEntries(palette, 16);
-    const bool dropMask = flags & PLANES_DROP_MASK;
-    if (masked && !dropMask) bitmap->fColorTable = GetMaskedPalette(palette);
-    static const int kUnmaskedBits[] = {0, 1, 2, 3};
-    static const int kMaskedBits[] = {4, 0, 1, 2, 3};
-    const int* bits = masked ? kMaskedBits : kUnmaskedBits;
-    std::vector<uint8_t> plane(planeBytes);
-    for (int p = 0; p < planes; ++p) {
-        stream->ReadBytes(plane.data(), int64_t(planeBytes));
-        if (p == 0 && masked && dropMask) continue;
-        const uint8_t value = uint8_t(1u << bits[p]);
-        uint8_t* pixel = bitmap->fPixels.data();
-        for (size_t j = 0; j < planeBytes; ++j, pixel += 8) {
-            uint8_t byte = plane[j];
-            for (int b = 0; b < 8; ++b)
-                if (byte & (0x80 >> b)) pixel[b] |= value;
-        }
-    }
+    bitmap->fColorTable = PlanarPalette(flags);
+    std::vector<uint8_t> planar(planeBytes * planes);
+    for (int p = 0; p < planes; ++p) stream->ReadBytes(planar.data() + size_t(p) * planeBytes, int64_t(planeBytes));
+    PlanesToPixels(planar.data(), planeBytes, flags, bitmap->fPixels.data());
     return bitmap;
 }
 
@@ -440,35 +486,54 @@ uint8_t TEGAGraphReader::TileExists(uint8_t kind, int i) {
     return IsSparse(tiles.oneChunk ? tiles.start : tiles.start + i) ? 0 : 1;
 }
 
+bool TEGAGraphReader::DecodesPlanesInPlace() const { return typeid(*this) == typeid(TEGAGraphReader) && PPB == 8; }
+
+void TEGAGraphReader::PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, const TBytesPtr& bytes,
+                              int64_t offset, bool& tableTaken) {
+    const int t = tiles.tileSize;
+    const size_t tilePixels = size_t(t) * size_t(t);
+    uint8_t* slot = strip.fPixels.data() + tilePixels * size_t(j);
+    TPalettePtr table;
+    if (DecodesPlanesInPlace()) {
+        const size_t planeBytes = size_t(t / 8) * size_t(t);
+        const int64_t required = int64_t(planeBytes) * ((tiles.flags & PLANES_MASKED) ? 5 : 4);
+        if (int64_t(bytes->size()) - offset < required) throw TStreamReadException();
+        PlanesToPixels(bytes->data() + offset, planeBytes, tiles.flags, slot);
+        if (!tableTaken) table = PlanarPalette(tiles.flags);
+    } else {
+        auto stream = CreateReadOnlyMemoryStream(bytes);
+        TBitmapPtr tile = RawToBitmap(stream.get(), tiles.flags, t / PPB, t, offset);
+        if (!tile) return;
+        std::copy_n(tile->fPixels.begin(), std::min(tile->fPixels.size(), tilePixels), slot);
+        table = tile->fColorTable;
+    }
+    if (!tableTaken) {
+        strip.fColorTable = table;
+        tableTaken = true;
+    }
+}
+
 TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind) {
     TileKindInfo tiles;
     if (!DescribeTileKind(kind, tiles) || tiles.count == 0) return nullptr;
     const int t = tiles.tileSize;
     auto strip = std::make_shared<TBitmap>();
     strip->Init(t, t * tiles.count);
-    std::shared_ptr<TMemoryStream> stream;
+    // One table lookup for the whole set, not one per tile.
+    const THuffDecodeTable* table = dict && !dict->isdummy ? &dict->DecodeTable() : nullptr;
+    auto bytes = std::make_shared<TBytes>();
     if (tiles.oneChunk) {
-        int64_t length = int64_t(tiles.count) * tiles.bytesPerTile;
-        RequireExpandable(tiles.start, length, 0);
-        stream = CreateMemoryStream(length);
-        ReadTileChunk(*stream, tiles.start, kind);
-    } else {
-        stream = CreateMemoryStream(tiles.bytesPerTile);
+        RequireExpandable(tiles.start, int64_t(tiles.count) * tiles.bytesPerTile, 0);
+        DecodeTileChunk(tiles.start, kind, table, *bytes);
     }
     bool tableTaken = false;
     for (int j = 0; j < tiles.count; ++j) {
         if (!tiles.oneChunk) {
-            stream->Clear();
-            ReadTileChunk(*stream, tiles.start + j, kind);
-            if (stream->Size() == 0) continue;
+            DecodeTileChunk(tiles.start + j, kind, table, *bytes);
+            if (bytes->empty()) continue;
         }
         int64_t offset = tiles.oneChunk ? int64_t(j) * tiles.bytesPerTile : 0;
-        TBitmapPtr tile = RawToBitmap(stream.get(), tiles.flags, t / PPB, t, offset);
-        std::copy(tile->fPixels.begin(), tile->fPixels.end(), strip->fPixels.begin() + size_t(t) * t * j);
-        if (!tableTaken) {
-            strip->fColorTable = tile->fColorTable;
-            tableTaken = true;
-        }
+        PutTile(*strip, j, tiles, bytes, offset, tableTaken);
     }
     return strip;
 }

@@ -16,6 +16,7 @@
 namespace tavok {
 
 class THuffTree;
+class THuffDecodeTable;
 class TGraphicsInfo;
 class TEGAHEAD;
 class TPictureInfo;
@@ -135,6 +136,23 @@ protected:
     // Whether the kind is known; fills what GetTilesetBitmap needs from info.
     bool DescribeTileKind(uint8_t kind, TileKindInfo& out);
     int64_t TileChunkLength(uint8_t kind);
+    // Whether ReadTileChunk finds anything to decode for the chunk.
+    bool HasTileData(int chunk);
+    // The bytes ReadTileChunk would write, decoded from memory with table (null for the
+    // identity dictionary); empty when there is nothing to decode.
+    void DecodeTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out);
+    // Puts tile j, stored in bytes from offset, into its place in the strip; the first tile
+    // put gives the strip its colour table.
+    void PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, const TBytesPtr& bytes, int64_t offset,
+                 bool& tableTaken);
+    // Whether tiles may be decoded straight into the strip: true for this reader's own planes
+    // only, since a reader that reads pixels differently replaces RawToBitmap.
+    bool DecodesPlanesInPlace() const;
+    // The colour table of planar pixels read with these flags.
+    TPalettePtr PlanarPalette(uint8_t flags);
+    // Writes the pixels of planeBytes bytes per plane (the planes one after the other in
+    // planar), eight pixels per byte, over what the pixels held.
+    static void PlanesToPixels(const uint8_t* planar, size_t planeBytes, uint8_t flags, uint8_t* pixels);
     // A read-only view of the chunk file positioned at pos (null without a chunk file).
     std::shared_ptr<TMemoryStream> ChunkFileAt(int64_t pos);
     const TBytes& ChunkFileBytes();

@@ -6,45 +6,72 @@
 namespace tavok {
 
 namespace {
+
 constexpr uint16_t kMissingChild = 0xFFFF;
+
+uint16_t ChildOrMissing(const THuffNode* node, int bit) {
+    if (!node) return kMissingChild;
+    return bit ? node->Bit1 : node->Bit0;
 }
+
+const THuffNode* NodeAt(const THuffTree& tree, int i) {
+    return size_t(i) < tree.Nodes.size() ? tree.Nodes[size_t(i)].get() : nullptr;
+}
+
+}  // namespace
 
 THuffDecodeTable::TChildren THuffDecodeTable::ChildrenOf(const THuffTree& tree) {
     TChildren children;
-    children.fill(kMissingChild);
-    for (int i = 0; i < HUFF_NODE_COUNT && i < int(tree.Nodes.size()); ++i) {
-        if (!tree.Nodes[i]) continue;
-        children[2 * i] = tree.Nodes[i]->Bit0;
-        children[2 * i + 1] = tree.Nodes[i]->Bit1;
+    for (int i = 0; i < HUFF_NODE_COUNT; ++i) {
+        const THuffNode* node = NodeAt(tree, i);
+        children[2 * i] = ChildOrMissing(node, 0);
+        children[2 * i + 1] = ChildOrMissing(node, 1);
     }
     return children;
 }
 
+// A byte's step is the steps of its two nibbles, low nibble first, so the 8-bit walks are
+// made from 4-bit walks instead of walking every (node, byte) bit by bit.
 THuffDecodeTable::THuffDecodeTable(const THuffTree& tree)
     : fChildren(ChildrenOf(tree)), fSteps(size_t(HUFF_NO_NODE + 1) * 256), fLeaves(fSteps.size()) {
+    std::vector<TNibbleStep> nibbles(size_t(HUFF_NO_NODE + 1) * 16);
     for (int node = 0; node < HUFF_NODE_COUNT; ++node)
-        for (int byte = 0; byte < 256; ++byte) WalkByte(node, uint8_t(byte));
-    for (int byte = 0; byte < 256; ++byte) fSteps[Index(HUFF_NO_NODE, uint8_t(byte))] = {HUFF_NO_NODE, 0};
+        for (int nibble = 0; nibble < 16; ++nibble) nibbles[size_t(node) * 16 + nibble] = WalkNibble(node, nibble);
+    for (int nibble = 0; nibble < 16; ++nibble) nibbles[size_t(HUFF_NO_NODE) * 16 + nibble] = {HUFF_NO_NODE, 0, 0};
+    for (int node = 0; node <= HUFF_NO_NODE; ++node)
+        for (int byte = 0; byte < 256; ++byte) {
+            const TNibbleStep& low = nibbles[size_t(node) * 16 + (byte & 15)];
+            const TNibbleStep& high = nibbles[size_t(low.next) * 16 + (byte >> 4)];
+            fSteps[Index(node, uint8_t(byte))] = {high.next, uint8_t(low.count + high.count)};
+            fLeaves[Index(node, uint8_t(byte))] = low.leaves | uint64_t(high.leaves) << (8 * low.count);
+        }
 }
 
-bool THuffDecodeTable::Matches(const THuffTree& tree) const { return ChildrenOf(tree) == fChildren; }
+bool THuffDecodeTable::Matches(const THuffTree& tree) const {
+    for (int i = 0; i < HUFF_NODE_COUNT; ++i) {
+        const THuffNode* node = NodeAt(tree, i);
+        if (fChildren[2 * i] != ChildOrMissing(node, 0) || fChildren[2 * i + 1] != ChildOrMissing(node, 1))
+            return false;
+    }
+    return true;
+}
 
-void THuffDecodeTable::WalkByte(int node, uint8_t byte) {
-    THuffDecodeStep& step = fSteps[Index(node, byte)];
-    uint64_t& leaves = fLeaves[Index(node, byte)];
-    for (int k = 0; k < 8; ++k) {
-        uint16_t child = fChildren[2 * node + ((byte >> k) & 1)];
+THuffDecodeTable::TNibbleStep THuffDecodeTable::WalkNibble(int node, int nibble) const {
+    TNibbleStep step{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        uint16_t child = fChildren[2 * node + ((nibble >> k) & 1)];
         if (child < 256) {
-            leaves |= uint64_t(child) << (8 * step.count++);
+            step.leaves |= uint32_t(child) << (8 * step.count++);
             node = HUFF_ROOT;
         } else if (child <= HUFF_ROOT_VALUE) {
             node = child - 256;
         } else {
             step.next = HUFF_NO_NODE;
-            return;
+            return step;
         }
     }
     step.next = uint8_t(node);
+    return step;
 }
 
 // Each step makes at most eight bytes, so the first (wanted - made) / 8 input bytes can be

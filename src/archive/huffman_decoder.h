@@ -36,8 +36,14 @@ public:
 
 private:
     using TChildren = std::array<uint16_t, 2 * HUFF_NODE_COUNT>;
+    // The walk of four input bits: the node after them and up to four leaves.
+    struct TNibbleStep {
+        uint8_t next;
+        uint8_t count;
+        uint32_t leaves;
+    };
     static TChildren ChildrenOf(const THuffTree& tree);
-    void WalkByte(int node, uint8_t byte);
+    TNibbleStep WalkNibble(int node, int nibble) const;
     TChildren fChildren;
     std::vector<THuffDecodeStep> fSteps;
     std::vector<uint64_t> fLeaves;
