@@ -540,10 +540,38 @@ TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind) {
 
 // ---- Fonts
 
+// A glyph sheet holds a handful of colours: each distinct colour is converted once, by the
+// general conversion, and its pixels take that answer.
 TBitmapPtr TEGAGraphReader::GetFontBitmap(int i) {
     TPixmapPtr sheet = GetFont(i);
     if (!sheet) return nullptr;
-    return PixmapToBitmap(sheet, palette);
+    auto bitmap = std::make_shared<TMaskedBitmap>();
+    bitmap->fWidth = sheet->Width();
+    bitmap->fHeight = sheet->Height();
+    bitmap->fColorTable = std::make_shared<TPalette>(palette);
+    bitmap->fPixels.resize(size_t(std::max(bitmap->fWidth, 0)) * size_t(std::max(bitmap->fHeight, 0)));
+    bitmap->fMaskPixels.resize(bitmap->fPixels.size());
+    std::vector<uint32_t> colours;
+    std::vector<uint8_t> indices, masks;
+    size_t p = 0, known = 0;
+    for (int y = 0; y < bitmap->fHeight; ++y)
+        for (int x = 0; x < bitmap->fWidth; ++x, ++p) {
+            const uint32_t colour = sheet->ReadPixel(x, y);
+            if (known >= colours.size() || colours[known] != colour) {
+                known = size_t(std::find(colours.begin(), colours.end(), colour) - colours.begin());
+                if (known == colours.size()) {
+                    auto one = std::make_shared<TPixmap>(1, 1, PixelFormat::RGBA8888);
+                    one->WritePixel(0, 0, colour);
+                    TMaskedBitmapPtr converted = PixmapToBitmap(one, palette);
+                    colours.push_back(colour);
+                    indices.push_back(converted->fPixels[0]);
+                    masks.push_back(converted->fMaskPixels[0]);
+                }
+            }
+            bitmap->fPixels[p] = indices[known];
+            bitmap->fMaskPixels[p] = masks[known];
+        }
+    return bitmap;
 }
 
 TPixmapPtr TEGAGraphReader::GetFont(int i) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "archive/huffman_decoder.h"
 #include "archive/huffman_encoder.h"
 #include "archive/huffman_io.h"
+#include "core/memory_stream.h"
 #include "platform/message.h"
 
 namespace tavok {
@@ -64,20 +66,35 @@ bool IsIdentityCode(const THuffCode& code, int byte) {
 
 int64_t ClampedExpanded(int64_t expanded) { return std::max<int64_t>(expanded, 0); }
 
-// Decodes from a stream. Input is read in blocks and what was not needed is given back, so a
-// stream is left after the last byte the walk used.
+// The bytes of a plain memory stream from its position, which can be read in place; null for
+// any other stream.
+const uint8_t* BytesInPlace(TStream& input, int64_t& available) {
+    auto* memory = dynamic_cast<TMemoryStream*>(&input);
+    if (!memory || dynamic_cast<TDynamicMemoryStream*>(&input) || !memory->FBuffer || memory->FPos < 0) return nullptr;
+    available = std::min<int64_t>(memory->FSize, int64_t(memory->FBuffer->size())) - memory->FPos;
+    return available > 0 ? memory->FBuffer->data() + memory->FPos : nullptr;
+}
+
+// Decodes from a stream. Input is taken in blocks and what was not needed is given back, so a
+// stream is left after the last byte the walk used; a memory stream's blocks are read in place.
 void DecodeStream(TStream& input, TStream& output, const THuffTree& tree, int64_t expanded) {
+    if (expanded <= 0) return;
     THuffDecoder decoder(tree.DecodeTable());
     const int64_t block = input.Pos() >= 0 ? 8192 : 1;
-    std::vector<uint8_t> in(static_cast<size_t>(block)), out(static_cast<size_t>(8 * block));
+    const int64_t outSize = std::min(8 * block, expanded);
+    auto in = std::make_unique_for_overwrite<uint8_t[]>(size_t(block));
+    auto out = std::make_unique_for_overwrite<uint8_t[]>(size_t(outSize));
     while (expanded > 0 && !decoder.Broken()) {
-        int64_t got = input.Read(in.data(), block);
+        int64_t available = 0;
+        const uint8_t* inPlace = BytesInPlace(input, available);
+        int64_t got = inPlace ? std::min(block, available) : input.Read(in.get(), block);
         if (got <= 0) break;
         int64_t consumed = 0;
-        int64_t made = decoder.Decode(in.data(), got, out.data(), expanded, consumed);
-        output.WriteBytes(out.data(), made);
+        int64_t made = decoder.Decode(inPlace ? inPlace : in.get(), got, out.get(), std::min(expanded, outSize), consumed);
+        output.WriteBytes(out.get(), made);
         expanded -= made;
-        if (consumed < got) input.Seek(input.Pos() - (got - consumed));
+        if (inPlace) input.Seek(input.Pos() + consumed);
+        else if (consumed < got) input.Seek(input.Pos() - (got - consumed));
     }
 }
 
