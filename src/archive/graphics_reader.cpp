@@ -247,8 +247,9 @@ int64_t TEGAGraphReader::LeftoverAfterContent(int chunk, int64_t expected) {
     if (expected > INT_MAX || expected < INT_MIN) return -1;
     // A code word has at least one bit: more bytes than that cannot come out of the data.
     if (expected > kMaxLeavesPerByte * std::max<int64_t>(0, std::min(compressed, available))) return -1;
-    return HuffCheckSpan(*dict, start, available, int(std::clamp<int64_t>(compressed, INT_MIN, INT_MAX)),
-                         int(expected));
+    const int stored = int(std::clamp<int64_t>(compressed, INT_MIN, INT_MAX));
+    if (fCheckTable) return HuffCheckSpan(*fCheckTable, start, available, stored, int(expected));
+    return HuffCheckSpan(*dict, start, available, stored, int(expected));
 }
 
 // The bytes after the content may be one zero byte and "!ID!" signatures; bytes that are not in

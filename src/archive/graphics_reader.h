@@ -191,6 +191,7 @@ private:
     TBytesPtr fData;
     bool fCaching = false;
     std::unordered_map<uint64_t, uint8_t> fCheckCache;  // (chunk, expected) -> CheckChunk
+    const THuffDecodeTable* fCheckTable = nullptr;       // the dictionary's table during Init
 };
 
 // 1 when every byte from the source's position to its end is 9, 10, 13, 26 or at least 32.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "archive/huffman_decoder.h"
 #include "archive/huffman_encoder.h"
@@ -121,6 +122,16 @@ void CheckStream(TStream& input, const THuffTree& tree, int64_t& compressed, int
 
 int CheckResult(int64_t compressed, int64_t expanded) { return expanded != 0 ? -1 : int(compressed); }
 
+// The table made last, shared by every tree with the same child values: an import loads its
+// dictionary anew, and the table is far larger than the dictionary.
+std::shared_ptr<const THuffDecodeTable> SharedDecodeTable(const THuffTree& tree) {
+    static std::mutex lock;
+    static std::shared_ptr<const THuffDecodeTable> last;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!last || !last->Matches(tree)) last = std::make_shared<THuffDecodeTable>(tree);
+    return last;
+}
+
 }  // namespace
 
 // ---- THuffCode ----
@@ -180,7 +191,7 @@ bool THuffTree::IsOk() const {
 }
 
 const THuffDecodeTable& THuffTree::DecodeTable() const {
-    if (!fDecodeTable || !fDecodeTable->Matches(*this)) fDecodeTable = std::make_shared<THuffDecodeTable>(*this);
+    if (!fDecodeTable || !fDecodeTable->Matches(*this)) fDecodeTable = SharedDecodeTable(*this);
     return *fDecodeTable;
 }
 
@@ -311,15 +322,9 @@ THuffSpanResult HuffDecodeSpan(const THuffTree& tree, const uint8_t* in, int64_t
 }
 
 int HuffCheckSpan(const THuffTree& tree, const uint8_t* in, int64_t inLength, int compressed, int expanded) {
+    if (!tree.isdummy) return HuffCheckSpan(tree.DecodeTable(), in, inLength, compressed, expanded);
     int64_t stored = compressed, length = expanded;
-    if (tree.isdummy) {
-        CheckIdentity(stored, length, inLength);
-    } else if (length > 0 && stored > 0) {
-        THuffDecoder decoder(tree.DecodeTable());
-        int64_t consumed = 0;
-        length -= decoder.Decode(in, std::min<int64_t>(inLength, stored), nullptr, length, consumed);
-        stored -= consumed;
-    }
+    CheckIdentity(stored, length, inLength);
     return CheckResult(stored, length);
 }
 

@@ -123,4 +123,14 @@ int64_t THuffDecoder::Decode(const uint8_t* in, int64_t inLength, uint8_t* out, 
     return produced;
 }
 
+int HuffCheckSpan(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, int compressed, int expanded) {
+    int64_t stored = compressed, length = expanded;
+    if (length > 0 && stored > 0) {
+        int64_t consumed = 0;
+        length -= THuffDecoder(table).Decode(in, std::min<int64_t>(inLength, stored), nullptr, length, consumed);
+        stored -= consumed;
+    }
+    return length != 0 ? -1 : int(stored);
+}
+
 }  // namespace tavok

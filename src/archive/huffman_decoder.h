@@ -65,4 +65,7 @@ private:
     int fNode = HUFF_ROOT;
 };
 
+// HuffCheckSpan with a table already looked up, for many checks against one dictionary.
+int HuffCheckSpan(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, int compressed, int expanded);
+
 }  // namespace tavok

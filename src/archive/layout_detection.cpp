@@ -43,22 +43,26 @@ void LogTileValues(const TGraphicsInfo& info) {
     for (const auto& [label, field] : kValues) LogLine(label + Str(info.*field));
 }
 
-// Keeps chunk checks for the duration of Init.
+// Keeps chunk checks, and the dictionary's decode table they use, for the duration of Init.
 class TCheckCacheScope {
 public:
-    TCheckCacheScope(bool& caching, std::unordered_map<uint64_t, uint8_t>& cache)
-        : fCaching(caching), fCache(cache) {
+    TCheckCacheScope(bool& caching, std::unordered_map<uint64_t, uint8_t>& cache, const THuffDecodeTable*& table,
+                     const THuffTree& dict)
+        : fCaching(caching), fCache(cache), fTable(table) {
         fCache.clear();
         fCaching = true;
+        fTable = dict.isdummy ? nullptr : &dict.DecodeTable();
     }
     ~TCheckCacheScope() {
         fCaching = false;
         fCache.clear();
+        fTable = nullptr;
     }
 
 private:
     bool& fCaching;
     std::unordered_map<uint64_t, uint8_t>& fCache;
+    const THuffDecodeTable*& fTable;
 };
 
 }  // namespace
@@ -502,7 +506,7 @@ private:
 
 uint8_t TEGAGraphReader::Init(int picTable, int picmTable, int spriteTable) {
     if (!head || !dict) return 0;
-    TCheckCacheScope cache(fCaching, fCheckCache);
+    TCheckCacheScope cache(fCaching, fCheckCache, fCheckTable, *dict);
     return TLayoutDetection(*this).Run(picTable, picmTable, spriteTable);
 }
 
