@@ -205,6 +205,29 @@ TBytes TEGAGraphReader::GetRawCompressedChunk(int chunk) {
     return TBytes(data.begin() + begin, data.begin() + end);
 }
 
+// The Huffman case is decoded straight from the chunk file; a stream that ReadNormalChunk
+// would fill beyond its capacity fails the same way.
+std::shared_ptr<TMemoryStream> TEGAGraphReader::DecodeNormalChunkInto(int chunk, int64_t capacity) {
+    if (!dict || dict->isdummy) {
+        auto stream = CreateMemoryStream(capacity);
+        ReadNormalChunk(*stream, chunk);
+        stream->Seek(0);
+        return stream;
+    }
+    auto bytes = std::make_shared<TBytes>();
+    const TBytes& data = ChunkFileBytes();
+    const int64_t offset = ChunkOffset(chunk);
+    if (offset >= 0 && offset + 4 <= int64_t(data.size())) {
+        const int64_t wanted = std::clamp<int64_t>(ReadInt32LE(data.data() + offset), 0, capacity + 1);
+        bytes->resize(size_t(wanted));
+        int64_t produced = HuffDecodeSpan(*dict, data.data() + offset + 4, int64_t(data.size()) - offset - 4,
+                                          bytes->data(), wanted).produced;
+        if (produced > capacity) throw TStreamWriteException();
+        bytes->resize(size_t(produced));
+    }
+    return CreateReadOnlyMemoryStream(bytes);
+}
+
 std::shared_ptr<TDynamicMemoryStream> TEGAGraphReader::DecodeNormalChunk(int chunk) {
     auto stream = std::make_shared<TDynamicMemoryStream>();
     ReadNormalChunk(*stream, chunk);
@@ -383,16 +406,21 @@ TPalettePtr TEGAGraphReader::PlanarPalette(uint8_t flags) {
     return FirstEntries(palette, 16);
 }
 
-void TEGAGraphReader::PlanesToPixels(const uint8_t* planar, size_t planeBytes, uint8_t flags, uint8_t* pixels) {
+void TEGAGraphReader::PlanesToPixels(const uint8_t* planar, size_t widthBytes, size_t height, uint8_t flags,
+                                     uint8_t* pixels, size_t stride) {
     const bool masked = flags & PLANES_MASKED;
     const int planes = masked ? 5 : 4;
     const int* bits = masked ? kMaskedBits : kUnmaskedBits;
     const int firstPlane = masked && (flags & PLANES_DROP_MASK) ? 1 : 0;
+    const size_t planeBytes = widthBytes * height;
     const std::array<uint64_t, 256>& spread = PlaneByteSpread();
-    for (size_t j = 0; j < planeBytes; ++j) {
-        uint64_t eight = 0;
-        for (int p = firstPlane; p < planes; ++p) eight |= spread[planar[size_t(p) * planeBytes + j]] << bits[p];
-        std::memcpy(pixels + 8 * j, &eight, 8);
+    for (size_t y = 0, j = 0; y < height; ++y) {
+        uint8_t* row = pixels + y * stride;
+        for (size_t i = 0; i < widthBytes; ++i, ++j) {
+            uint64_t eight = 0;
+            for (int p = firstPlane; p < planes; ++p) eight |= spread[planar[size_t(p) * planeBytes + j]] << bits[p];
+            std::memcpy(row + 8 * i, &eight, 8);
+        }
     }
 }
 
@@ -407,7 +435,8 @@ TBitmapPtr TEGAGraphReader::RawToBitmap(TStream* stream, uint8_t flags, int widt
     bitmap->fColorTable = PlanarPalette(flags);
     std::vector<uint8_t> planar(planeBytes * planes);
     for (int p = 0; p < planes; ++p) stream->ReadBytes(planar.data() + size_t(p) * planeBytes, int64_t(planeBytes));
-    PlanesToPixels(planar.data(), planeBytes, flags, bitmap->fPixels.data());
+    PlanesToPixels(planar.data(), size_t(widthBytes), size_t(height), flags, bitmap->fPixels.data(),
+                   size_t(widthBytes) * 8);
     return bitmap;
 }
 
@@ -435,8 +464,7 @@ TBitmapPtr TEGAGraphReader::DecodePlanarChunk(int chunk, int64_t size, uint8_t f
                                               int height) {
     if (size <= 0) return nullptr;
     RequireExpandable(chunk, size, 4);
-    auto stream = CreateMemoryStream(size);
-    ReadNormalChunk(*stream, chunk);
+    auto stream = DecodeNormalChunkInto(chunk, size);
     TBitmapPtr bitmap = RawToBitmap(stream.get(), flags, widthBytes, height, 0);
     stream->Close();
     return bitmap;
@@ -491,21 +519,23 @@ bool TEGAGraphReader::DecodesPlanesInPlace() const { return typeid(*this) == typ
 
 void TEGAGraphReader::PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, const TBytesPtr& bytes,
                               int64_t offset, bool& tableTaken) {
-    const int t = tiles.tileSize;
-    const size_t tilePixels = size_t(t) * size_t(t);
-    uint8_t* slot = strip.fPixels.data() + tilePixels * size_t(j);
+    const size_t t = size_t(tiles.tileSize);
+    const size_t perRow = size_t(strip.fWidth) / t;
+    const size_t stride = size_t(strip.fWidth);
+    uint8_t* slot = strip.fPixels.data() + (size_t(j) / perRow) * t * stride + (size_t(j) % perRow) * t;
     TPalettePtr table;
     if (DecodesPlanesInPlace()) {
-        const size_t planeBytes = size_t(t / 8) * size_t(t);
-        const int64_t required = int64_t(planeBytes) * ((tiles.flags & PLANES_MASKED) ? 5 : 4);
+        const int64_t required = int64_t(t / 8 * t) * ((tiles.flags & PLANES_MASKED) ? 5 : 4);
         if (int64_t(bytes->size()) - offset < required) throw TStreamReadException();
-        PlanesToPixels(bytes->data() + offset, planeBytes, tiles.flags, slot);
+        PlanesToPixels(bytes->data() + offset, t / 8, t, tiles.flags, slot, stride);
         if (!tableTaken) table = PlanarPalette(tiles.flags);
     } else {
         auto stream = CreateReadOnlyMemoryStream(bytes);
-        TBitmapPtr tile = RawToBitmap(stream.get(), tiles.flags, t / PPB, t, offset);
-        if (!tile) return;
-        std::copy_n(tile->fPixels.begin(), std::min(tile->fPixels.size(), tilePixels), slot);
+        TBitmapPtr tile = RawToBitmap(stream.get(), tiles.flags, tiles.tileSize / PPB, tiles.tileSize, offset);
+        if (!tile || !tile->HasAllPixels()) return;
+        const size_t width = std::min(size_t(tile->fWidth), t);
+        for (size_t y = 0; y < std::min(size_t(tile->fHeight), t); ++y)
+            std::copy_n(tile->fPixels.begin() + y * size_t(tile->fWidth), width, slot + y * stride);
         table = tile->fColorTable;
     }
     if (!tableTaken) {
@@ -514,12 +544,15 @@ void TEGAGraphReader::PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, 
     }
 }
 
-TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind) {
+TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind) { return GetTilesetBitmap(kind, 1); }
+
+TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind, int tilesPerRow) {
     TileKindInfo tiles;
     if (!DescribeTileKind(kind, tiles) || tiles.count == 0) return nullptr;
     const int t = tiles.tileSize;
+    const int perRow = tilesPerRow > 0 && tiles.count % tilesPerRow == 0 ? tilesPerRow : 1;
     auto strip = std::make_shared<TBitmap>();
-    strip->Init(t, t * tiles.count);
+    strip->Init(t * perRow, t * (tiles.count / perRow));
     // One table lookup for the whole set, not one per tile.
     const THuffDecodeTable* table = dict && !dict->isdummy ? &dict->DecodeTable() : nullptr;
     auto bytes = std::make_shared<TBytes>();

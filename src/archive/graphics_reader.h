@@ -111,6 +111,9 @@ public:
     virtual uint8_t TileExists(uint8_t kind, int i);
     // All tiles of one kind as a vertical strip; null for an empty or unknown kind.
     virtual TBitmapPtr GetTilesetBitmap(uint8_t kind);
+    // The same in rows of tilesPerRow tiles, left to right, when the tiles fill whole rows;
+    // else as the strip.
+    TBitmapPtr GetTilesetBitmap(uint8_t kind, int tilesPerRow);
     virtual TBitmapPtr GetFontBitmap(int i);
     // Pixmap forms of the getters (archive_dump.cpp).
     virtual TPixmapPtr GetUnMasked(int i);
@@ -150,9 +153,11 @@ protected:
     bool DecodesPlanesInPlace() const;
     // The colour table of planar pixels read with these flags.
     TPalettePtr PlanarPalette(uint8_t flags);
-    // Writes the pixels of planeBytes bytes per plane (the planes one after the other in
-    // planar), eight pixels per byte, over what the pixels held.
-    static void PlanesToPixels(const uint8_t* planar, size_t planeBytes, uint8_t flags, uint8_t* pixels);
+    // Writes the pixels of height rows of widthBytes bytes per plane (the planes one after the
+    // other in planar), eight pixels per byte, over what the pixels held; stride is the
+    // distance between rows in pixels.
+    static void PlanesToPixels(const uint8_t* planar, size_t widthBytes, size_t height, uint8_t flags,
+                               uint8_t* pixels, size_t stride);
     // A read-only view of the chunk file positioned at pos (null without a chunk file).
     std::shared_ptr<TMemoryStream> ChunkFileAt(int64_t pos);
     const TBytes& ChunkFileBytes();
@@ -171,6 +176,9 @@ protected:
     static TPalettePtr FirstEntries(const TPalette& palette, size_t count);
     // The chunk's content in a new stream, rewound.
     std::shared_ptr<TDynamicMemoryStream> DecodeNormalChunk(int chunk);
+    // What ReadNormalChunk writes into a stream of capacity bytes (capacity above 0), rewound;
+    // throws TStreamWriteException when the chunk holds more.
+    std::shared_ptr<TMemoryStream> DecodeNormalChunkInto(int chunk, int64_t capacity);
     void ExportTileSets(const std::string& folder);
     void ExportExterns(const std::string& folder);
 
