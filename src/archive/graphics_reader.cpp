@@ -180,8 +180,7 @@ int TEGAGraphReader::ReadTileChunk(const TUrl& target, int chunk, uint8_t kind) 
 
 // What ReadTileChunk writes, decoded straight from the chunk file; table is null for the
 // identity dictionary, whose bytes must all be in the file.
-void TEGAGraphReader::DecodeTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out) {
-    out.clear();
+void TEGAGraphReader::AppendTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out) {
     if (!HasTileData(chunk)) return;
     const TBytes& data = ChunkFileBytes();
     const int64_t offset = ChunkOffset(chunk);
@@ -189,12 +188,14 @@ void TEGAGraphReader::DecodeTileChunk(int chunk, uint8_t kind, const THuffDecode
     const int64_t length = std::max<int64_t>(TileChunkLength(kind), 0);
     if (!table) {
         if (available < length) throw TStreamReadException();
-        out.assign(data.begin() + offset, data.begin() + offset + length);
+        out.insert(out.end(), data.begin() + offset, data.begin() + offset + length);
         return;
     }
-    out.resize(size_t(length));
+    const size_t start = out.size();
+    out.resize(start + size_t(length));
     int64_t consumed = 0;
-    out.resize(size_t(THuffDecoder(*table).Decode(data.data() + offset, available, out.data(), length, consumed)));
+    int64_t made = THuffDecoder(*table).Decode(data.data() + offset, available, out.data() + start, length, consumed);
+    out.resize(start + size_t(made));
 }
 
 TBytes TEGAGraphReader::GetRawCompressedChunk(int chunk) {
@@ -518,7 +519,7 @@ uint8_t TEGAGraphReader::TileExists(uint8_t kind, int i) {
 bool TEGAGraphReader::DecodesPlanesInPlace() const { return typeid(*this) == typeid(TEGAGraphReader) && PPB == 8; }
 
 void TEGAGraphReader::PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, const TBytesPtr& bytes,
-                              int64_t offset, bool& tableTaken) {
+                              int64_t offset, int64_t end, bool& tableTaken) {
     const size_t t = size_t(tiles.tileSize);
     const size_t perRow = size_t(strip.fWidth) / t;
     const size_t stride = size_t(strip.fWidth);
@@ -526,12 +527,15 @@ void TEGAGraphReader::PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, 
     TPalettePtr table;
     if (DecodesPlanesInPlace()) {
         const int64_t required = int64_t(t / 8 * t) * ((tiles.flags & PLANES_MASKED) ? 5 : 4);
-        if (int64_t(bytes->size()) - offset < required) throw TStreamReadException();
+        if (end - offset < required) throw TStreamReadException();
         PlanesToPixels(bytes->data() + offset, t / 8, t, tiles.flags, slot, stride);
         if (!tableTaken) table = PlanarPalette(tiles.flags);
     } else {
-        auto stream = CreateReadOnlyMemoryStream(bytes);
-        TBitmapPtr tile = RawToBitmap(stream.get(), tiles.flags, tiles.tileSize / PPB, tiles.tileSize, offset);
+        const bool whole = end == int64_t(bytes->size());
+        auto stream = CreateReadOnlyMemoryStream(
+            whole ? bytes : std::make_shared<TBytes>(bytes->begin() + offset, bytes->begin() + end));
+        TBitmapPtr tile =
+            RawToBitmap(stream.get(), tiles.flags, tiles.tileSize / PPB, tiles.tileSize, whole ? offset : 0);
         if (!tile || !tile->HasAllPixels()) return;
         const size_t width = std::min(size_t(tile->fWidth), t);
         for (size_t y = 0; y < std::min(size_t(tile->fHeight), t); ++y)
@@ -553,26 +557,45 @@ TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind, int tilesPerRow) {
     const int perRow = tilesPerRow > 0 && tiles.count % tilesPerRow == 0 ? tilesPerRow : 1;
     auto strip = std::make_shared<TBitmap>();
     strip->Init(t * perRow, t * (tiles.count / perRow));
-    // One table lookup for the whole set, not one per tile.
+    // One table lookup for the whole set, not one per tile; every chunk is decoded before the
+    // pixels are made, which keeps the table in the cache while it is used.
     const THuffDecodeTable* table = dict && !dict->isdummy ? &dict->DecodeTable() : nullptr;
     auto bytes = std::make_shared<TBytes>();
+    std::vector<int64_t> ends;  // for a chunk per tile: where the bytes of each tile end
     if (tiles.oneChunk) {
         RequireExpandable(tiles.start, int64_t(tiles.count) * tiles.bytesPerTile, 0);
-        DecodeTileChunk(tiles.start, kind, table, *bytes);
+        AppendTileChunk(tiles.start, kind, table, *bytes);
+    } else {
+        bytes->reserve(size_t(tiles.count) * size_t(std::max(tiles.bytesPerTile, 0)));
+        ends.resize(size_t(tiles.count));
+        for (int j = 0; j < tiles.count; ++j) {
+            AppendTileChunk(tiles.start + j, kind, table, *bytes);
+            ends[size_t(j)] = int64_t(bytes->size());
+        }
     }
     bool tableTaken = false;
     for (int j = 0; j < tiles.count; ++j) {
-        if (!tiles.oneChunk) {
-            DecodeTileChunk(tiles.start + j, kind, table, *bytes);
-            if (bytes->empty()) continue;
+        if (tiles.oneChunk) {
+            PutTile(*strip, j, tiles, bytes, int64_t(j) * tiles.bytesPerTile, int64_t(bytes->size()), tableTaken);
+            continue;
         }
-        int64_t offset = tiles.oneChunk ? int64_t(j) * tiles.bytesPerTile : 0;
-        PutTile(*strip, j, tiles, bytes, offset, tableTaken);
+        const int64_t begin = j == 0 ? 0 : ends[size_t(j) - 1];
+        if (begin < ends[size_t(j)]) PutTile(*strip, j, tiles, bytes, begin, ends[size_t(j)], tableTaken);
     }
     return strip;
 }
 
 // ---- Fonts
+
+void TEGAGraphReader::AddNearestColour(uint32_t colour, std::vector<uint32_t>& colours, std::vector<uint8_t>& indices,
+                                       std::vector<uint8_t>& masks) {
+    auto one = std::make_shared<TPixmap>(1, 1, PixelFormat::RGBA8888);
+    one->WritePixel(0, 0, colour);
+    TMaskedBitmapPtr converted = PixmapToBitmap(one, palette);
+    colours.push_back(colour);
+    indices.push_back(converted->fPixels[0]);
+    masks.push_back(converted->fMaskPixels[0]);
+}
 
 // A glyph sheet holds a handful of colours: each distinct colour is converted once, by the
 // general conversion, and its pixels take that answer.
@@ -585,26 +608,25 @@ TBitmapPtr TEGAGraphReader::GetFontBitmap(int i) {
     bitmap->fColorTable = std::make_shared<TPalette>(palette);
     bitmap->fPixels.resize(size_t(std::max(bitmap->fWidth, 0)) * size_t(std::max(bitmap->fHeight, 0)));
     bitmap->fMaskPixels.resize(bitmap->fPixels.size());
+    // Pixels are compared by their stored bytes, so a colour is read only where the bytes change.
+    const size_t pixelBytes = size_t(sheet->BytesPerPixel());
     std::vector<uint32_t> colours;
     std::vector<uint8_t> indices, masks;
+    const uint8_t* last = nullptr;
     size_t p = 0, known = 0;
-    for (int y = 0; y < bitmap->fHeight; ++y)
-        for (int x = 0; x < bitmap->fWidth; ++x, ++p) {
-            const uint32_t colour = sheet->ReadPixel(x, y);
-            if (known >= colours.size() || colours[known] != colour) {
+    for (int y = 0; y < bitmap->fHeight; ++y) {
+        const uint8_t* stored = sheet->PixelPtr(0, y);
+        for (int x = 0; x < bitmap->fWidth; ++x, ++p, stored += pixelBytes) {
+            if (!last || std::memcmp(stored, last, pixelBytes) != 0) {
+                const uint32_t colour = sheet->ReadPixel(x, y);
                 known = size_t(std::find(colours.begin(), colours.end(), colour) - colours.begin());
-                if (known == colours.size()) {
-                    auto one = std::make_shared<TPixmap>(1, 1, PixelFormat::RGBA8888);
-                    one->WritePixel(0, 0, colour);
-                    TMaskedBitmapPtr converted = PixmapToBitmap(one, palette);
-                    colours.push_back(colour);
-                    indices.push_back(converted->fPixels[0]);
-                    masks.push_back(converted->fMaskPixels[0]);
-                }
+                if (known == colours.size()) AddNearestColour(colour, colours, indices, masks);
+                last = stored;
             }
             bitmap->fPixels[p] = indices[known];
             bitmap->fMaskPixels[p] = masks[known];
         }
+    }
     return bitmap;
 }
 

@@ -141,13 +141,13 @@ protected:
     int64_t TileChunkLength(uint8_t kind);
     // Whether ReadTileChunk finds anything to decode for the chunk.
     bool HasTileData(int chunk);
-    // The bytes ReadTileChunk would write, decoded from memory with table (null for the
-    // identity dictionary); empty when there is nothing to decode.
-    void DecodeTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out);
-    // Puts tile j, stored in bytes from offset, into its place in the strip; the first tile
+    // Appends the bytes ReadTileChunk would write, decoded from memory with table (null for
+    // the identity dictionary); nothing when there is nothing to decode.
+    void AppendTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out);
+    // Puts tile j, stored in bytes[offset, end), into its place in the strip; the first tile
     // put gives the strip its colour table.
     void PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, const TBytesPtr& bytes, int64_t offset,
-                 bool& tableTaken);
+                 int64_t end, bool& tableTaken);
     // Whether tiles may be decoded straight into the strip: true for this reader's own planes
     // only, since a reader that reads pixels differently replaces RawToBitmap.
     bool DecodesPlanesInPlace() const;
@@ -176,6 +176,9 @@ protected:
     static TPalettePtr FirstEntries(const TPalette& palette, size_t count);
     // The chunk's content in a new stream, rewound.
     std::shared_ptr<TDynamicMemoryStream> DecodeNormalChunk(int chunk);
+    // Appends a colour with the pixel value and mask bit that PixmapToBitmap gives it.
+    void AddNearestColour(uint32_t colour, std::vector<uint32_t>& colours, std::vector<uint8_t>& indices,
+                          std::vector<uint8_t>& masks);
     // What ReadNormalChunk writes into a stream of capacity bytes (capacity above 0), rewound;
     // throws TStreamWriteException when the chunk holds more.
     std::shared_ptr<TMemoryStream> DecodeNormalChunkInto(int chunk, int64_t capacity);

@@ -43,6 +43,9 @@ void LogTileValues(const TGraphicsInfo& info) {
     for (const auto& [label, field] : kValues) LogLine(label + Str(info.*field));
 }
 
+// Checks of a large archive: a few per chunk.
+constexpr size_t kExpectedChecks = 8192;
+
 // Keeps chunk checks, and the dictionary's decode table they use, for the duration of Init.
 class TCheckCacheScope {
 public:
@@ -50,6 +53,7 @@ public:
                      const THuffTree& dict)
         : fCaching(caching), fCache(cache), fTable(table) {
         fCache.clear();
+        fCache.reserve(kExpectedChecks);
         fCaching = true;
         fTable = dict.isdummy ? nullptr : &dict.DecodeTable();
     }

@@ -314,11 +314,10 @@ private:
         }
     }
 
+    // 16 x 16 tiles are shown in rows of 18 when they fill whole rows.
     TBitmapPtr ReadTileSet(uint8_t kind, const std::string& damaged) {
-        TBitmapPtr tiles = ReadingOrDamaged(damaged, [&] { return fReader->GetTilesetBitmap(kind); });
-        if (tiles && (kind == TILE_16 || kind == TILE_16M) && tiles->fWidth != 16 * kTilesPerRow)
-            tiles->RearrangeTiles(16, 16, kTilesPerRow);
-        return WithPalette(tiles);
+        const int perRow = kind == TILE_16 || kind == TILE_16M ? kTilesPerRow : 1;
+        return WithPalette(ReadingOrDamaged(damaged, [&] { return fReader->GetTilesetBitmap(kind, perRow); }));
     }
 
     void ReadTileSets() {
