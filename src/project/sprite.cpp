@@ -1,6 +1,7 @@
 #include "project/sprite.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/log.h"
@@ -50,15 +51,19 @@ TWindow ContentWindow(const TBitmap& bm, int shifts, bool full) {
     return window;
 }
 
+// A hitbox edge in pixels relative to the image; 64 bits, since values read from a sprite text
+// file span the whole int range and their difference does not fit in one.
+int64_t EdgePixels(int edge, int offset) { return (int64_t(edge) - offset) / 16; }
+
 // Fills the sprite's hitbox, in pixels relative to the image, with the hitbox colour inside the
 // part of target that starts at column shiftX.
 void DrawHitbox(const TSprite& sprite, TBitmap& target, int shiftX) {
-    int x1 = std::max(0, (sprite.xl - sprite.xoff) / 16) + shiftX;
-    int x2 = std::min((sprite.xh - sprite.xoff) / 16 + shiftX, target.fWidth - 1);
-    int y1 = std::max(0, (sprite.yl - sprite.yoff) / 16);
-    int y2 = std::min((sprite.yh - sprite.yoff) / 16, target.fHeight - 1);
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) target.At(x, y) = kHitbox;
+    int64_t x1 = std::max<int64_t>(0, EdgePixels(sprite.xl, sprite.xoff)) + shiftX;
+    int64_t x2 = std::min<int64_t>(EdgePixels(sprite.xh, sprite.xoff) + shiftX, target.fWidth - 1);
+    int64_t y1 = std::max<int64_t>(0, EdgePixels(sprite.yl, sprite.yoff));
+    int64_t y2 = std::min<int64_t>(EdgePixels(sprite.yh, sprite.yoff), target.fHeight - 1);
+    for (int64_t y = y1; y <= y2; ++y)
+        for (int64_t x = x1; x <= x2; ++x) target.At(int(x), int(y)) = kHitbox;
 }
 
 // A bitmap parts times as wide as the image, background everywhere, the image in the first part.

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,12 @@ TEST(SpriteLayouts, HitboxOutsideTheImageDrawsNothing) {
     below->yh = 80;
     below->xh = 1000;
     EXPECT_EQ(HitboxPart(*below->GetDrovakBitmap(), 8), "........\n........\n");
+    // Values at the ends of the int range (a sprite text file may give them): their distance
+    // is far right of and below the image, not the wrapped -1.
+    TSpritePtr far = SpriteOf(Filled(8, 2, 0));
+    far->xoff = far->yoff = INT32_MIN;
+    far->xl = far->xh = far->yl = far->yh = INT32_MAX;
+    EXPECT_EQ(HitboxPart(*far->GetDrovakBitmap(), 8), "........\n........\n");
     EXPECT_EQ(TSprite().GetDrovakBitmap(), nullptr);
     EXPECT_EQ(TSprite().GetTarquilBitmap(), nullptr);
 }
