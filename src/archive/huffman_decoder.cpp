@@ -33,9 +33,8 @@ THuffDecodeTable::TChildren THuffDecodeTable::ChildrenOf(const THuffTree& tree) 
 // A byte's step is the steps of its two nibbles, low nibble first, so the 8-bit walks are
 // made from 4-bit walks instead of walking every (node, byte) bit by bit.
 THuffDecodeTable::THuffDecodeTable(const THuffTree& tree)
-    : fChildren(ChildrenOf(tree)), fSteps(size_t(HUFF_NO_NODE + 1) * 256), fLeaves(fSteps.size()),
-      fNibbleSteps(size_t(HUFF_NO_NODE + 1) * 16) {
-    std::vector<TNibbleStep> nibbles(fNibbleSteps.size());
+    : fChildren(ChildrenOf(tree)), fSteps(size_t(HUFF_NO_NODE + 1) * 256), fLeaves(fSteps.size()) {
+    std::vector<TNibbleStep> nibbles(size_t(HUFF_NO_NODE + 1) * 16);
     for (int node = 0; node < HUFF_NODE_COUNT; ++node)
         for (int nibble = 0; nibble < 16; ++nibble) nibbles[size_t(node) * 16 + nibble] = WalkNibble(node, nibble);
     for (int nibble = 0; nibble < 16; ++nibble) nibbles[size_t(HUFF_NO_NODE) * 16 + nibble] = {HUFF_NO_NODE, 0, 0};
@@ -46,7 +45,6 @@ THuffDecodeTable::THuffDecodeTable(const THuffTree& tree)
             fSteps[Index(node, uint8_t(byte))] = {high.next, uint8_t(low.count + high.count)};
             fLeaves[Index(node, uint8_t(byte))] = low.leaves | uint64_t(high.leaves) << (8 * low.count);
         }
-    for (size_t i = 0; i < nibbles.size(); ++i) fNibbleSteps[i] = {nibbles[i].next, nibbles[i].count};
 }
 
 bool THuffDecodeTable::Matches(const THuffTree& tree) const {
@@ -77,20 +75,22 @@ THuffDecodeTable::TNibbleStep THuffDecodeTable::WalkNibble(int node, int nibble)
 }
 
 // Each step makes at most eight bytes, so the first (wanted - made) / 8 input bytes can be
-// walked without looking at the count. Counting walks each byte as two nibbles: their table
-// is small enough to stay in the nearest cache, which the byte table is not.
+// walked without looking at the count.
 int64_t THuffDecoder::Count(const uint8_t* in, int64_t inLength, int64_t wanted, int64_t& consumed) {
-    const THuffDecodeStep* nibbles = fTable.NibbleSteps();
-    auto walk = [&](uint8_t byte, int64_t& produced) {
-        THuffDecodeStep low = nibbles[THuffDecodeTable::NibbleIndex(fNode, byte & 15)];
-        THuffDecodeStep high = nibbles[THuffDecodeTable::NibbleIndex(low.next, byte >> 4)];
-        produced += low.count + high.count;
-        fNode = high.next;
-    };
+    const THuffDecodeStep* steps = fTable.Steps();
     int64_t produced = 0, i = 0;
-    for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;)
-        for (int64_t end = i + safe; i < end; ++i) walk(in[i], produced);
-    while (i < inLength && produced < wanted) walk(in[i++], produced);
+    for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;) {
+        for (int64_t end = i + safe; i < end; ++i) {
+            THuffDecodeStep step = steps[THuffDecodeTable::Index(fNode, in[i])];
+            produced += step.count;
+            fNode = step.next;
+        }
+    }
+    while (i < inLength && produced < wanted) {
+        THuffDecodeStep step = steps[THuffDecodeTable::Index(fNode, in[i++])];
+        produced += step.count;
+        fNode = step.next;
+    }
     consumed = i;
     return std::min(produced, wanted);
 }

@@ -33,9 +33,6 @@ public:
     static size_t Index(int node, uint8_t byte) { return size_t(node) * 256 + byte; }
     const THuffDecodeStep* Steps() const { return fSteps.data(); }
     const uint64_t* Leaves() const { return fLeaves.data(); }
-    // The same walks four bits at a time (low nibble first), for counting alone.
-    static size_t NibbleIndex(int node, int nibble) { return size_t(node) * 16 + size_t(nibble); }
-    const THuffDecodeStep* NibbleSteps() const { return fNibbleSteps.data(); }
 
 private:
     using TChildren = std::array<uint16_t, 2 * HUFF_NODE_COUNT>;
@@ -50,7 +47,6 @@ private:
     TChildren fChildren;
     std::vector<THuffDecodeStep> fSteps;
     std::vector<uint64_t> fLeaves;
-    std::vector<THuffDecodeStep> fNibbleSteps;
 };
 
 // Decodes a coded bit stream that may arrive in pieces; the walk goes on across calls.
