@@ -125,6 +125,7 @@ void TFolderWriter::WriteAll() const {
 void CheckExternFileNames(const std::vector<TExternPtr>& externs, const std::string& ext) {
     std::map<std::string, std::string> seen;
     for (const TExternPtr& entry : externs) {
+        if (!entry) continue;
         std::string name = entry->GetFileName(ext);
         auto [it, added] = seen.emplace(LowerCase(name), name);
         if (!added) throw Message("Two externs would be written to the same file: " + it->second + " and " + name);
@@ -326,7 +327,9 @@ void TGrabbedGraphics::DrovakExport(const std::string& dir, const std::string& e
     writer.AddTileSet(kTile8M, Tile8M, 8, true);
     writer.AddTileSet(kTile16, Tile16, 4, false);
     writer.AddTileSet(kTile16M, Tile16M, 8, true);
-    for (const TExternPtr& entry : Externs) writer.AddExtern(*entry);
+    for (const TExternPtr& entry : Externs) {
+        if (entry) writer.AddExtern(*entry);
+    }
 
     writer.WriteAll();
     lastext = ext;

@@ -332,6 +332,20 @@ TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
     EXPECT_EQ(doc.lastext, "");
 }
 
+TEST(BitmapFolderExport, NullEntriesWriteNoFile) {
+    InitGraphicsProjectFile();
+    testing::TempDir expected, dir;
+    TGrabbedGraphics doc;
+    FillDocument(doc);
+    doc.DrovakExport(expected.Path(), "CK4");
+    doc.Fonts.push_back(nullptr);
+    doc.Pics.push_back(nullptr);
+    doc.PicMs.push_back(nullptr);
+    doc.Externs.push_back(nullptr);
+    doc.DrovakExport(dir.Path(), "CK4");
+    EXPECT_EQ(FolderFiles(dir.Path()), FolderFiles(expected.Path()));
+}
+
 TEST(BitmapFolderExport, EveryFileThatCannotBeWrittenIsReported) {
     InitGraphicsProjectFile();
     TGrabbedGraphics doc;
