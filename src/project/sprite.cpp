@@ -66,6 +66,10 @@ void DrawHitbox(const TSprite& sprite, TBitmap& target, int shiftX) {
         for (int64_t x = x1; x <= x2; ++x) target.At(int(x), int(y)) = kHitbox;
 }
 
+// An offset moved by a number of pixels. Offsets read from a sprite text file span the whole
+// int range; like that reader, the move wraps around it instead of overflowing.
+int MovedBy(int offset, int pixels) { return int(uint32_t(offset) + uint32_t(pixels) * 16u); }
+
 // A bitmap parts times as wide as the image, background everywhere, the image in the first part.
 TBitmapPtr SideBySide(const TBitmap& bm, int parts) {
     TBitmapPtr result = CreateBitmap(parts * bm.fWidth, bm.fHeight, bm.fColorTable, kBackground);
@@ -90,8 +94,8 @@ int TSprite::Optimize(bool full) {
     int gain = (bm->fWidth / 8) * bm->fHeight * 5 - window.height * (window.width / 8) * 5;
     if (gain <= 0) return gain;
     bm = bm->Crop(window.left, window.top, window.width, window.height);
-    xoff += window.left * 16;
-    yoff += window.top * 16;
+    xoff = MovedBy(xoff, window.left);
+    yoff = MovedBy(yoff, window.top);
     return gain;
 }
 

@@ -84,6 +84,15 @@ TEST(SpriteOptimize, MaskedPixelsCountAsContent) {
     EXPECT_EQ(sprite->bm->At(4, 0), 17);
     EXPECT_EQ(sprite->xoff, 8 * 16);
     EXPECT_EQ(sprite->yoff, 3 * 16);
+
+    // Offsets at the top of the int range wrap around it, as the sprite text reader's do.
+    TBitmapPtr edge = Filled(16, 2, 16);
+    edge->At(9, 1) = 5;
+    TSpritePtr far = SpriteOf(edge);
+    far->xoff = far->yoff = INT32_MAX;
+    EXPECT_GT(far->Optimize(true), 0);
+    EXPECT_EQ(far->xoff, INT32_MIN + 8 * 16 - 1);
+    EXPECT_EQ(far->yoff, INT32_MIN + 16 - 1);
 }
 
 TEST(SpriteOptimize, NothingToGainLeavesSpriteAlone) {
