@@ -27,6 +27,7 @@ namespace {
 const char* const kUserAborted = "User aborted graphics import.";
 constexpr uint32_t kSignatureID = 0x21444921;  // "!ID!"
 constexpr int64_t kMaxLeavesPerByte = 8;       // a code word has at least one bit
+constexpr int64_t kMaxKeptBytes = int64_t(64) << 20;
 
 int32_t ReadInt32LE(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -180,7 +181,8 @@ int TEGAGraphReader::ReadTileChunk(const TUrl& target, int chunk, uint8_t kind) 
 
 // What ReadTileChunk writes, decoded straight from the chunk file; table is null for the
 // identity dictionary, whose bytes must all be in the file.
-void TEGAGraphReader::AppendTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out) {
+void TEGAGraphReader::AppendTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, bool keptValid,
+                                      TBytes& out) {
     if (!HasTileData(chunk)) return;
     const TBytes& data = ChunkFileBytes();
     const int64_t offset = ChunkOffset(chunk);
@@ -189,6 +191,10 @@ void TEGAGraphReader::AppendTileChunk(int chunk, uint8_t kind, const THuffDecode
     if (!table) {
         if (available < length) throw TStreamReadException();
         out.insert(out.end(), data.begin() + offset, data.begin() + offset + length);
+        return;
+    }
+    if (const TBytes* kept = KeptDecode(offset, length, keptValid)) {
+        out.insert(out.end(), kept->begin(), kept->begin() + length);
         return;
     }
     const size_t start = out.size();
@@ -220,9 +226,14 @@ std::shared_ptr<TMemoryStream> TEGAGraphReader::DecodeNormalChunkInto(int chunk,
     const int64_t offset = ChunkOffset(chunk);
     if (offset >= 0 && offset + 4 <= int64_t(data.size())) {
         const int64_t wanted = std::clamp<int64_t>(ReadInt32LE(data.data() + offset), 0, capacity + 1);
-        bytes->resize(size_t(wanted));
-        int64_t produced = HuffDecodeSpan(*dict, data.data() + offset + 4, int64_t(data.size()) - offset - 4,
-                                          bytes->data(), wanted).produced;
+        int64_t produced = wanted;
+        if (const TBytes* kept = KeptDecode(offset + 4, wanted, KeptDecodesValid())) {
+            bytes->assign(kept->begin(), kept->begin() + wanted);
+        } else {
+            bytes->resize(size_t(wanted));
+            produced = HuffDecodeSpan(*dict, data.data() + offset + 4, int64_t(data.size()) - offset - 4,
+                                      bytes->data(), wanted).produced;
+        }
         if (produced > capacity) throw TStreamWriteException();
         bytes->resize(size_t(produced));
     }
@@ -272,8 +283,50 @@ int64_t TEGAGraphReader::LeftoverAfterContent(int chunk, int64_t expected) {
     // A code word has at least one bit: more bytes than that cannot come out of the data.
     if (expected > kMaxLeavesPerByte * std::max<int64_t>(0, std::min(compressed, available))) return -1;
     const int stored = int(std::clamp<int64_t>(compressed, INT_MIN, INT_MAX));
-    if (fCheckTable) return HuffCheckSpan(*fCheckTable, start, available, stored, int(expected));
+    if (fCheckTable) return CheckKeepingBytes(start, available, stored, int(expected));
     return HuffCheckSpan(*dict, start, available, stored, int(expected));
+}
+
+// ---- Bytes kept from Init's checks
+
+void TEGAGraphReader::StartKeepingDecodes() {
+    fKept = TKeptDecodes();
+    if (!fCheckTable || !dict) return;
+    ChunkFileBytes();
+    fKept.from = fData;
+    const THuffDecodeTable::TChildren children = THuffDecodeTable::ChildrenOf(*dict);
+    fKept.children.assign(children.begin(), children.end());
+}
+
+int TEGAGraphReader::CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected) {
+    const int64_t begin = start - fData->data();
+    auto found = fKept.bytes.find(begin);
+    const int64_t have = found == fKept.bytes.end() ? 0 : int64_t(found->second.size());
+    if (expected <= have || fKept.total + expected > kMaxKeptBytes)
+        return HuffCheckSpan(*fCheckTable, start, available, stored, expected);
+    TBytes decoded(static_cast<size_t>(expected));
+    int64_t made = 0;
+    const int result = HuffCheckSpan(*fCheckTable, start, available, stored, expected, decoded.data(), &made);
+    if (made > have) {
+        decoded.resize(size_t(made));
+        fKept.total += expected;
+        fKept.bytes[begin] = std::move(decoded);
+    }
+    return result;
+}
+
+bool TEGAGraphReader::KeptDecodesValid() {
+    if (fKept.bytes.empty() || !dict) return false;
+    ChunkFileBytes();
+    const THuffDecodeTable::TChildren children = THuffDecodeTable::ChildrenOf(*dict);
+    return fKept.from == fData && std::equal(children.begin(), children.end(), fKept.children.begin(),
+                                             fKept.children.end());
+}
+
+const TBytes* TEGAGraphReader::KeptDecode(int64_t begin, int64_t length, bool valid) const {
+    if (!valid) return nullptr;
+    auto found = fKept.bytes.find(begin);
+    return found != fKept.bytes.end() && int64_t(found->second.size()) >= length ? &found->second : nullptr;
 }
 
 // The bytes after the content may be one zero byte and "!ID!" signatures; bytes that are not in
@@ -560,16 +613,17 @@ TBitmapPtr TEGAGraphReader::GetTilesetBitmap(uint8_t kind, int tilesPerRow) {
     // One table lookup for the whole set, not one per tile; every chunk is decoded before the
     // pixels are made, which keeps the table in the cache while it is used.
     const THuffDecodeTable* table = dict && !dict->isdummy ? &dict->DecodeTable() : nullptr;
+    const bool keptValid = table && KeptDecodesValid();
     auto bytes = std::make_shared<TBytes>();
     std::vector<int64_t> ends;  // for a chunk per tile: where the bytes of each tile end
     if (tiles.oneChunk) {
         RequireExpandable(tiles.start, int64_t(tiles.count) * tiles.bytesPerTile, 0);
-        AppendTileChunk(tiles.start, kind, table, *bytes);
+        AppendTileChunk(tiles.start, kind, table, keptValid, *bytes);
     } else {
         bytes->reserve(size_t(tiles.count) * size_t(std::max(tiles.bytesPerTile, 0)));
         ends.resize(size_t(tiles.count));
         for (int j = 0; j < tiles.count; ++j) {
-            AppendTileChunk(tiles.start + j, kind, table, *bytes);
+            AppendTileChunk(tiles.start + j, kind, table, keptValid, *bytes);
             ends[size_t(j)] = int64_t(bytes->size());
         }
     }

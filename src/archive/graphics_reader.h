@@ -143,7 +143,7 @@ protected:
     bool HasTileData(int chunk);
     // Appends the bytes ReadTileChunk would write, decoded from memory with table (null for
     // the identity dictionary); nothing when there is nothing to decode.
-    void AppendTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, TBytes& out);
+    void AppendTileChunk(int chunk, uint8_t kind, const THuffDecodeTable* table, bool keptValid, TBytes& out);
     // Puts tile j, stored in bytes[offset, end), into its place in the strip; the first tile
     // put gives the strip its colour table.
     void PutTile(TBitmap& strip, int j, const TileKindInfo& tiles, const TBytesPtr& bytes, int64_t offset,
@@ -203,6 +203,26 @@ private:
     bool fCaching = false;
     std::unordered_map<uint64_t, uint8_t> fCheckCache;  // (chunk, expected) -> CheckChunk
     const THuffDecodeTable* fCheckTable = nullptr;       // the dictionary's table during Init
+
+    // What Init's checks decoded, by the position in the chunk file where decoding began, so
+    // that the chunks need not be decoded again. The first n bytes decoded from a position are
+    // the same whatever follows, so they stay right while the chunk file and the dictionary's
+    // nodes are the ones they were decoded with.
+    struct TKeptDecodes {
+        TBytesPtr from;
+        std::vector<uint16_t> children;
+        std::unordered_map<int64_t, TBytes> bytes;
+        int64_t total = 0;
+    };
+    TKeptDecodes fKept;
+    // Starts keeping anew, for the chunk file and dictionary of now.
+    void StartKeepingDecodes();
+    // A check that keeps what it decodes (during Init, within a bound on the bytes kept).
+    int CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected);
+    // Whether the kept bytes still belong to the chunk file and the dictionary.
+    bool KeptDecodesValid();
+    // The kept bytes decoded from begin when they are valid and at least length; else null.
+    const TBytes* KeptDecode(int64_t begin, int64_t length, bool valid) const;
 };
 
 // 1 when every byte from the source's position to its end is 9, 10, 13, 26 or at least 32.

@@ -123,13 +123,16 @@ int64_t THuffDecoder::Decode(const uint8_t* in, int64_t inLength, uint8_t* out, 
     return produced;
 }
 
-int HuffCheckSpan(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, int compressed, int expanded) {
-    int64_t stored = compressed, length = expanded;
+int HuffCheckSpan(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, int compressed, int expanded,
+                  uint8_t* out, int64_t* made) {
+    int64_t stored = compressed, length = expanded, produced = 0;
     if (length > 0 && stored > 0) {
         int64_t consumed = 0;
-        length -= THuffDecoder(table).Decode(in, std::min<int64_t>(inLength, stored), nullptr, length, consumed);
+        produced = THuffDecoder(table).Decode(in, std::min<int64_t>(inLength, stored), out, length, consumed);
+        length -= produced;
         stored -= consumed;
     }
+    if (made) *made = produced;
     return length != 0 ? -1 : int(stored);
 }
 

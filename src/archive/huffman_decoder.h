@@ -27,6 +27,10 @@ inline void CopyLeaves(uint64_t leaves, int64_t count, uint8_t* out) {
 // a dead end that makes nothing and stays there, so the walk needs no test for it.
 class THuffDecodeTable {
 public:
+    using TChildren = std::array<uint16_t, 2 * HUFF_NODE_COUNT>;
+    // The child values of every node, 0xFFFF for a node that is missing.
+    static TChildren ChildrenOf(const THuffTree& tree);
+
     explicit THuffDecodeTable(const THuffTree& tree);
     // True when the tree still has the child values this table was made from.
     bool Matches(const THuffTree& tree) const;
@@ -35,14 +39,12 @@ public:
     const uint64_t* Leaves() const { return fLeaves.data(); }
 
 private:
-    using TChildren = std::array<uint16_t, 2 * HUFF_NODE_COUNT>;
     // The walk of four input bits: the node after them and up to four leaves.
     struct TNibbleStep {
         uint8_t next;
         uint8_t count;
         uint32_t leaves;
     };
-    static TChildren ChildrenOf(const THuffTree& tree);
     TNibbleStep WalkNibble(int node, int nibble) const;
     TChildren fChildren;
     std::vector<THuffDecodeStep> fSteps;
@@ -65,7 +67,9 @@ private:
     int fNode = HUFF_ROOT;
 };
 
-// HuffCheckSpan with a table already looked up, for many checks against one dictionary.
-int HuffCheckSpan(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, int compressed, int expanded);
+// HuffCheckSpan with a table already looked up, for many checks against one dictionary. When out
+// is given (room for expanded bytes), the decoded bytes are stored there and made gets their number.
+int HuffCheckSpan(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, int compressed, int expanded,
+                  uint8_t* out = nullptr, int64_t* made = nullptr);
 
 }  // namespace tavok

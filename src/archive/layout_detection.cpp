@@ -511,6 +511,7 @@ private:
 uint8_t TEGAGraphReader::Init(int picTable, int picmTable, int spriteTable) {
     if (!head || !dict) return 0;
     TCheckCacheScope cache(fCaching, fCheckCache, fCheckTable, *dict);
+    StartKeepingDecodes();
     return TLayoutDetection(*this).Run(picTable, picmTable, spriteTable);
 }
 
