@@ -227,8 +227,10 @@ std::shared_ptr<TMemoryStream> TEGAGraphReader::DecodeNormalChunkInto(int chunk,
     if (offset >= 0 && offset + 4 <= int64_t(data.size())) {
         const int64_t wanted = std::clamp<int64_t>(ReadInt32LE(data.data() + offset), 0, capacity + 1);
         int64_t produced = wanted;
-        if (const TBytes* kept = KeptDecode(offset + 4, wanted, KeptDecodesValid())) {
-            bytes->assign(kept->begin(), kept->begin() + wanted);
+        if (KeptDecode(offset + 4, wanted, KeptDecodesValid())) {
+            // A chunk's bitmap is made once, so its kept bytes are handed over.
+            *bytes = std::move(fKept.bytes.extract(offset + 4).mapped());
+            bytes->resize(size_t(wanted));
         } else {
             bytes->resize(size_t(wanted));
             produced = HuffDecodeSpan(*dict, data.data() + offset + 4, int64_t(data.size()) - offset - 4,
@@ -671,7 +673,7 @@ TBitmapPtr TEGAGraphReader::GetFontBitmap(int i) {
     for (int y = 0; y < bitmap->fHeight; ++y) {
         const uint8_t* stored = sheet->PixelPtr(0, y);
         for (int x = 0; x < bitmap->fWidth; ++x, ++p, stored += pixelBytes) {
-            if (!last || std::memcmp(stored, last, pixelBytes) != 0) {
+            if (!last || !std::equal(stored, stored + pixelBytes, last)) {
                 const uint32_t colour = sheet->ReadPixel(x, y);
                 known = size_t(std::find(colours.begin(), colours.end(), colour) - colours.begin());
                 if (known == colours.size()) AddNearestColour(colour, colours, indices, masks);
