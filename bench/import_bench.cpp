@@ -42,7 +42,7 @@ const TKeenDreams* KeenDreams() {
     static std::unique_ptr<TKeenDreams> data = []() -> std::unique_ptr<TKeenDreams> {
         const std::string graph = testing::TestDataFile("keendreams/EGAGRAPH.KDR");
         if (graph.empty()) return nullptr;
-        InitGraphicsProjectFile();
+        InitGraphicsDataFile();
         Notices::Install(std::make_shared<TQuietNotices>());
         auto kdr = std::make_unique<TKeenDreams>();
         kdr->dir = ExtractDir(graph);

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     }
     using namespace tavok;
     try {
-        InitGraphicsProjectFile();
+        InitGraphicsDataFile();
         TGrabbedGraphics document;
         FillDocument(document);
         std::string dir = argv[1];

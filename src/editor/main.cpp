@@ -26,7 +26,7 @@ int PrintUsage() {
 
 int main(int argc, char** argv) {
     tavok::SetAppArgs(argc, argv);
-    tavok::InitGraphicsProjectFile();
+    tavok::InitGraphicsDataFile();
     tavok::InitCommandLineFile();
     tavok::SetApplicationTitle(kApplicationTitle);
     int status = argc > 1 ? tavok::RunCommandLine() : tavok::kNoCommandLineRun;

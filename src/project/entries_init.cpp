@@ -9,7 +9,7 @@ namespace tavok {
 
 // The archive modules come first: they make the PNG loader, and the BMP and GIF loaders made
 // after it are tried before it.
-void InitGraphicsProjectFile() {
+void InitGraphicsDataFile() {
     static bool initialised = false;
     if (initialised) return;
     initialised = true;

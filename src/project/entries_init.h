@@ -3,6 +3,6 @@
 namespace tavok {
 
 // One-time initialisation of the graphics project and every module below it.
-void InitGraphicsProjectFile();
+void InitGraphicsDataFile();
 
 }  // namespace tavok

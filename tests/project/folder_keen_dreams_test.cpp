@@ -58,7 +58,7 @@ protected:
     static void SetUpTestSuite() {
         std::string graph = testing::TestDataFile("keendreams/EGAGRAPH.KDR");
         if (graph.empty()) return;
-        InitGraphicsProjectFile();
+        InitGraphicsDataFile();
         fWork = std::make_unique<testing::TempDir>();
         std::ofstream(Work("kdreams.def")) << KeenDreamsDefinition(72, 36);
         std::ofstream(Work("folder.def")) << KeenDreamsDefinition(kStoredTile8, kStoredTile8M);

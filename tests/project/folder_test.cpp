@@ -124,7 +124,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 class BitmapFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsProjectFile();
+        InitGraphicsDataFile();
         FillDocument(fDoc);
         fDoc.LastGrstartsValue = 4;
         fDoc.DrovakExport(fFolder.Path(), "CK4");
@@ -304,7 +304,7 @@ TEST_F(BitmapFolder, PlainEightBitSpriteIsTakenAsItIs) {
 // ---- Export refusals ----
 
 TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
-    InitGraphicsProjectFile();
+    InitGraphicsDataFile();
     testing::TempDir dir;
     TGrabbedGraphics doc;
     FillDocument(doc);
@@ -333,7 +333,7 @@ TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
 }
 
 TEST(BitmapFolderExport, NullEntriesWriteNoFile) {
-    InitGraphicsProjectFile();
+    InitGraphicsDataFile();
     testing::TempDir expected, dir;
     TGrabbedGraphics doc;
     FillDocument(doc);
@@ -347,7 +347,7 @@ TEST(BitmapFolderExport, NullEntriesWriteNoFile) {
 }
 
 TEST(BitmapFolderExport, EveryFileThatCannotBeWrittenIsReported) {
-    InitGraphicsProjectFile();
+    InitGraphicsDataFile();
     TGrabbedGraphics doc;
     FillDocument(doc);
     for (const std::string name : {"CK4_pic_0001.bmp", "CK4_tile16m.bmp", "DEMO0.CK4", "CK4_terminator_t.bmp"}) {
@@ -383,7 +383,7 @@ void Save24BitBMP(const std::string& path, int width, int height, const std::vec
 }
 
 TEST(BitmapFolderLoading, GetBitmapTriesBmpPngGifThenThePixmapPath) {
-    InitGraphicsProjectFile();
+    InitGraphicsDataFile();
     testing::TempDir dir;
     TGrabbedGraphics doc;
     EXPECT_EQ(doc.GetBitmap(dir.File("none")), nullptr);
@@ -404,7 +404,7 @@ TEST(BitmapFolderLoading, GetBitmapTriesBmpPngGifThenThePixmapPath) {
 }
 
 TEST(BitmapFolderLoading, LoadDefaultPaletteCopiesAFilesColourTable) {
-    InitGraphicsProjectFile();
+    InitGraphicsDataFile();
     testing::TempDir dir;
     TGrabbedGraphics doc;
     TPalettePtr before = doc.DefaultPalette;

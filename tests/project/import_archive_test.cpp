@@ -30,7 +30,7 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 class ArchiveImport : public ::testing::Test {
 protected:
-    void SetUp() override { InitGraphicsProjectFile(); }
+    void SetUp() override { InitGraphicsDataFile(); }
 
     std::shared_ptr<TScriptedNotices> fNotices = std::make_shared<TScriptedNotices>();
     TNoticeScope fScope{fNotices};

@@ -56,7 +56,7 @@ std::shared_ptr<TDrovakGraphicsInfo> ExeDefinition(const TTestArchive& archive, 
 class ExecutableImport : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsProjectFile();
+        InitGraphicsDataFile();
         testing::WriteFileBytes(fDir.File("EGAGRAPH.TST"), fArchive.Graph());
     }
     // The import of the same archive from separate files.

@@ -66,7 +66,7 @@ void ExpectKeenDreamsContent(const TGrabbedGraphics& doc, const std::vector<uint
 
 class KeenDreamsImport : public ::testing::Test {
 protected:
-    void SetUp() override { InitGraphicsProjectFile(); }
+    void SetUp() override { InitGraphicsDataFile(); }
     TNoticeScope notices{std::make_shared<TScriptedNotices>()};
 };
 
