@@ -13,6 +13,7 @@ namespace tavok {
 namespace {
 
 const char kFrameSizesDiffer[] = "GIF ERROR: every frame must have the size of the first frame!";
+const char kImageTooLarge[] = "GIF ERROR: a GIF image is at most 65535 pixels wide and high!";
 
 struct TRect {
     int left = 0, top = 0, width = 0, height = 0;
@@ -78,7 +79,9 @@ void WriteImage(TStream& s, const TBitmap& frame, const TRect& r, uint8_t minCod
     lzw->Close();
 }
 
+// The screen's 16-bit size fields would silently wrap.
 void CheckFrameSizes(const TBitmap& first) {
+    if (first.fWidth > 0xFFFF || first.fHeight > 0xFFFF) throw Message(kImageTooLarge);
     for (const TBitmap* f = &first; f; f = f->fNextFrame.get())
         if (f->fWidth != first.fWidth || f->fHeight != first.fHeight) throw Message(kFrameSizesDiffer);
 }

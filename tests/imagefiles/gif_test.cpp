@@ -495,12 +495,17 @@ TEST_F(GIFTest, AValueBeyondTheCodeSpaceIsReportedAndKeepsTheImageShape) {
     EXPECT_EQ(back->fPixels, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST_F(GIFTest, RefusesFramesOfAnotherSizeAndUnopenableTargets) {
+TEST_F(GIFTest, RefusesFramesOfAnotherSizeImagesTooLargeAndUnopenableTargets) {
     TBitmapPtr first = PatternBitmap(4, 4, 16);
     first->fNextFrame = PatternBitmap(5, 4, 16);
     TDynamicMemoryStream stream;
     EXPECT_THROW(SaveGIF(first, TUrl(stream), true), Message);
     EXPECT_EQ(stream.Size(), 0);
+    for (auto [width, height] : {std::pair{65536, 1}, std::pair{1, 65536}}) {
+        TBitmapPtr wide = PatternBitmap(width, height, 2);
+        EXPECT_THROW(SaveGIF(wide, TUrl(stream), true), Message) << width << "x" << height;
+        EXPECT_EQ(stream.Size(), 0);
+    }
     TempDir dir;
     try {
         SaveGIF(PatternBitmap(2, 2, 4), dir.File("no/such.gif"), true);
