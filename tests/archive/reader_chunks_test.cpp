@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include "archive/chunk_tables.h"
 #include "archive/egahead.h"
@@ -164,6 +165,79 @@ TEST(ReaderChunks, CheckChunkAsTileOfAGivenSize) {
     EXPECT_EQ(reader->CheckChunk(0, 160, 0), 0);
     EXPECT_EQ(reader->CheckChunk(0, -1, 0), 0);
     EXPECT_EQ(reader->CheckChunk(1, -1, 0), 1);
+}
+
+// The rule of a chunk check spelt out: walk the stored bytes bit by bit, then look at what is
+// left (a zero byte, then "!ID!" signatures up to the chunk's end; bytes not in the file fail).
+int PlainCheckChunk(const TBytes& file, const TEGAHEAD& head, const THuffTree& dict, int chunk, int64_t expected) {
+    if (chunk < 0 || size_t(chunk) >= head.Offsets.size()) return 0;
+    const int64_t size = int64_t(file.size()), offset = head.Offsets[size_t(chunk)];
+    if (offset < 0 || offset + 4 >= size) return 0;
+    auto wordAt = [&](int64_t p) {
+        return uint32_t(file[size_t(p)]) | uint32_t(file[size_t(p) + 1]) << 8 | uint32_t(file[size_t(p) + 2]) << 16 |
+               uint32_t(file[size_t(p) + 3]) << 24;
+    };
+    int64_t pos = offset, left = head.Sizes[size_t(chunk)];
+    if (expected == -1) {
+        expected = int32_t(wordAt(pos));
+        pos += 4;
+        left -= 4;
+    }
+    for (int node = HUFF_ROOT; expected > 0 && left > 0 && pos < size; --left) {
+        const uint8_t byte = file[size_t(pos++)];
+        for (int mask = 1; mask < 256 && expected > 0; mask <<= 1) {
+            const uint16_t child = (byte & mask) ? dict.Nodes[size_t(node)]->Bit1 : dict.Nodes[size_t(node)]->Bit0;
+            if (child > HUFF_ROOT_VALUE) return 0;
+            if (child < 256) {
+                --expected;
+                node = HUFF_ROOT;
+            } else {
+                node = child - 256;
+            }
+        }
+    }
+    if (expected != 0) return 0;
+    const int64_t end = offset + head.Sizes[size_t(chunk)];
+    if (left % 2 != 0) {
+        if (end - left >= size) return 0;
+        if (file[size_t(end - left)] == 0) --left;
+    }
+    if (left >= 4 && left % 4 == 0)
+        for (int64_t p = end - left; left > 0 && p + 4 <= size && wordAt(p) == 0x21444921u; p += 4) left -= 4;
+    return left == 0 ? 1 : 0;
+}
+
+TEST(ReaderChunks, CheckChunkEqualsThePlainRuleOnRandomArchives) {
+    std::mt19937 random(11);
+    const std::vector<TBytes> trailers = {{},  kZeroByte, {7}, {0, 0}, kIDSignature,
+                                          testing::Concat(kZeroByte, kIDSignature), {0, 1, 2, 3, 4}};
+    int compared = 0, regular = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<int64_t> counts(256);
+        for (int64_t& count : counts) count = random() % (round % 3 ? 5 : 1000);
+        THuffTreePtr dict = BuildHuffTree(counts);
+        TArchiveBuilder builder(dict);
+        for (int c = 0, chunks = 1 + int(random() % 5); c < chunks; ++c) {
+            const TBytes content = Content(random() % 40, uint8_t(random()));
+            const TBytes& trailer = trailers[random() % trailers.size()];
+            if (random() % 6 == 0) builder.AddSparse();
+            else if (random() % 2) builder.AddTile(content, trailer);
+            else builder.AddNormal(content, trailer);
+        }
+        auto reader = builder.MakeReader();
+        std::vector<int32_t>& sizes = reader->head->Sizes;
+        if (round % 4 == 0 && sizes.size() >= 2) sizes[sizes.size() - 2] += int32_t(random() % 9);  // past the file
+        if (round % 5 == 0) dict->Nodes[random() % HUFF_NODE_COUNT]->Bit1 = 511;  // names no node
+        for (int chunk = -1; chunk <= builder.ChunkCount(); ++chunk)
+            for (int expected : {-1, 0, 1, 3, 8, 20, 39, 40}) {
+                const int plain = PlainCheckChunk(*builder.Data(), *reader->head, *dict, chunk, expected);
+                ASSERT_EQ(reader->CheckChunk(chunk, expected, 0), plain)
+                    << "round " << round << " chunk " << chunk << " expected " << expected;
+                ++compared;
+                regular += plain;
+            }
+    }
+    EXPECT_GT(regular, compared / 50);  // the cases are not all irregular
 }
 
 // ---- Sanity check
