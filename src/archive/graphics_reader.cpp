@@ -275,7 +275,8 @@ int64_t TEGAGraphReader::LeftoverAfterContent(int chunk, int64_t expected) {
     int64_t compressed = ChunkStoredSize(chunk);
     const uint8_t* start = data.data() + offset;
     int64_t available = int64_t(data.size()) - offset;
-    if (expected == -1) {
+    const bool announced = expected == -1;
+    if (announced) {
         expected = ReadInt32LE(start);
         start += 4;
         available -= 4;
@@ -285,7 +286,7 @@ int64_t TEGAGraphReader::LeftoverAfterContent(int chunk, int64_t expected) {
     // A code word has at least one bit: more bytes than that cannot come out of the data.
     if (expected > kMaxLeavesPerByte * std::max<int64_t>(0, std::min(compressed, available))) return -1;
     const int stored = int(std::clamp<int64_t>(compressed, INT_MIN, INT_MAX));
-    if (fCheckTable) return CheckKeepingBytes(start, available, stored, int(expected));
+    if (fCheckTable) return CheckKeepingBytes(start, available, stored, int(expected), announced);
     return HuffCheckSpan(*dict, start, available, stored, int(expected));
 }
 
@@ -300,19 +301,21 @@ void TEGAGraphReader::StartKeepingDecodes() {
     fKept.children.assign(children.begin(), children.end());
 }
 
-int TEGAGraphReader::CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected) {
+// A length the chunk announces is kept only when all of it was decoded: most chunks that
+// announce a length they do not hold are tiles, whose first bytes only look like one.
+int TEGAGraphReader::CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected,
+                                       bool announced) {
     const int64_t begin = start - fData->data();
     auto found = fKept.bytes.find(begin);
     const int64_t have = found == fKept.bytes.end() ? 0 : int64_t(found->second.size());
     if (expected <= have || fKept.total + expected > kMaxKeptBytes)
         return HuffCheckSpan(*fCheckTable, start, available, stored, expected);
-    TBytes decoded(static_cast<size_t>(expected));
+    fKept.scratch.resize(size_t(expected));
     int64_t made = 0;
-    const int result = HuffCheckSpan(*fCheckTable, start, available, stored, expected, decoded.data(), &made);
-    if (made > have) {
-        decoded.resize(size_t(made));
-        fKept.total += expected;
-        fKept.bytes[begin] = std::move(decoded);
+    const int result = HuffCheckSpan(*fCheckTable, start, available, stored, expected, fKept.scratch.data(), &made);
+    if (made > have && (!announced || made == expected)) {
+        fKept.total += made;
+        fKept.bytes[begin].assign(fKept.scratch.begin(), fKept.scratch.begin() + made);
     }
     return result;
 }

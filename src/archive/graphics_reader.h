@@ -213,12 +213,14 @@ private:
         std::vector<uint16_t> children;
         std::unordered_map<int64_t, TBytes> bytes;
         int64_t total = 0;
+        TBytes scratch;  // where a check decodes before its bytes are kept
     };
     TKeptDecodes fKept;
     // Starts keeping anew, for the chunk file and dictionary of now.
     void StartKeepingDecodes();
     // A check that keeps what it decodes (during Init, within a bound on the bytes kept).
-    int CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected);
+    // announced: expected is the length the chunk gives in front of its data.
+    int CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected, bool announced);
     // Whether the kept bytes still belong to the chunk file and the dictionary.
     bool KeptDecodesValid();
     // The kept bytes decoded from begin when they are valid and at least length; else null.
