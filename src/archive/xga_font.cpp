@@ -140,14 +140,23 @@ TPixmapPtr TxGAFont::GetGlyph(int i) const {
     }
 }
 
-// Every described pixel takes at least one bit of the glyph data after the header.
+// Every described pixel takes at least one bit of the glyph data after the header, and the sheet
+// (16 x 16 cells as large as the widest glyph) stays far above any real font and below a size
+// that could exhaust memory.
 bool TxGAFont::SheetFitsData() const {
     int64_t pixels = 0;
     for (uint8_t w : Widths) pixels += int64_t(w) * Height;
     int64_t dataBits = 8 * std::max<int64_t>(int64_t(RawData.size()) - FONT_HEADER_SIZE, 0);
-    if (pixels <= dataBits) return true;
-    LogLine("Font header asks for " + std::to_string(pixels) + " glyph pixels but the chunk holds only " +
-            std::to_string(dataBits / 8) + " bytes of glyph data; no glyph sheet made.");
+    if (pixels > dataBits) {
+        LogLine("Font header asks for " + std::to_string(pixels) + " glyph pixels but the chunk holds only " +
+                std::to_string(dataBits / 8) + " bytes of glyph data; no glyph sheet made.");
+        return false;
+    }
+    constexpr int64_t kMaxSheetPixels = int64_t(1) << 24;
+    const int64_t sheetPixels = int64_t(16) * Width * 16 * Height;
+    if (sheetPixels <= kMaxSheetPixels) return true;
+    LogLine("Font glyph sheet of " + std::to_string(16 * int64_t(Width)) + " x " + std::to_string(16 * int64_t(Height)) +
+            " pixels is too large; no glyph sheet made.");
     return false;
 }
 

@@ -160,6 +160,15 @@ TEST_F(FontChunkHostile, HugeHeaderGivesNoSheet) {
     EXPECT_NE(LogText().find("no glyph sheet made"), std::string::npos);
 }
 
+// One wide glyph whose data is all there still asks for a sheet of 256 such cells.
+TEST_F(FontChunkHostile, SheetTooLargeForMemoryGivesNoSheet) {
+    const int height = 0xFFFF, width = 255;
+    TxGAFont font = LoadFont(FontChunk(height, {{65, width, Bytes(size_t(height) * 32, 0x81)}}));
+    EXPECT_EQ(font.GetFont(), nullptr);
+    EXPECT_NE(LogText().find("Font glyph sheet of 4080 x 1048560 pixels is too large; no glyph sheet made."),
+              std::string::npos);
+}
+
 TEST(FontChunk, ShortChunkIsAReadError) {
     TxGAFont font;
     EXPECT_THROW(font.LoadHeader(*testing::ReadOnly(Bytes(769))), TStreamReadException);
