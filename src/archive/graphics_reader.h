@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -201,7 +202,13 @@ private:
     TStreamPtr fLoadedFrom;  // the stream fData was read from (kept, so it is never a new one)
     TBytesPtr fData;
     bool fCaching = false;
-    std::unordered_map<uint64_t, uint8_t> fCheckCache;  // (chunk, expected) -> CheckChunk
+    // Up to four CheckChunk results of each chunk: a chunk is checked against a few sizes only.
+    struct TChunkChecks {
+        std::array<int, 4> expected{};
+        std::array<uint8_t, 4> result{};
+        uint8_t count = 0;
+    };
+    std::vector<TChunkChecks> fCheckCache;
     const THuffDecodeTable* fCheckTable = nullptr;       // the dictionary's table during Init
 
     // What Init's checks decoded, by the position in the chunk file where decoding began, so

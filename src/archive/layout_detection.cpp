@@ -43,17 +43,14 @@ void LogTileValues(const TGraphicsInfo& info) {
     for (const auto& [label, field] : kValues) LogLine(label + Str(info.*field));
 }
 
-// Checks of a large archive: a few per chunk.
-constexpr size_t kExpectedChecks = 8192;
-
 // Keeps chunk checks, and the dictionary's decode table they use, for the duration of Init.
+template <class TChecks>
 class TCheckCacheScope {
 public:
-    TCheckCacheScope(bool& caching, std::unordered_map<uint64_t, uint8_t>& cache, const THuffDecodeTable*& table,
+    TCheckCacheScope(bool& caching, TChecks& cache, size_t chunks, const THuffDecodeTable*& table,
                      const THuffTree& dict)
         : fCaching(caching), fCache(cache), fTable(table) {
-        fCache.clear();
-        fCache.reserve(kExpectedChecks);
+        fCache.assign(chunks, {});
         fCaching = true;
         fTable = dict.isdummy ? nullptr : &dict.DecodeTable();
     }
@@ -65,7 +62,7 @@ public:
 
 private:
     bool& fCaching;
-    std::unordered_map<uint64_t, uint8_t>& fCache;
+    TChecks& fCache;
     const THuffDecodeTable*& fTable;
 };
 
@@ -73,12 +70,15 @@ private:
 
 uint8_t TEGAGraphReader::CheckChunkCached(int chunk, int64_t expected) {
     if (expected > INT_MAX || expected < -1) return 0;
-    if (!fCaching) return CheckChunk(chunk, int(expected), 0);
-    const uint64_t key = uint64_t(uint32_t(chunk)) << 32 | uint32_t(expected);
-    auto found = fCheckCache.find(key);
-    if (found != fCheckCache.end()) return found->second;
+    if (!fCaching || chunk < 0 || size_t(chunk) >= fCheckCache.size()) return CheckChunk(chunk, int(expected), 0);
+    TChunkChecks& checks = fCheckCache[size_t(chunk)];
+    for (int k = 0; k < checks.count; ++k)
+        if (checks.expected[size_t(k)] == expected) return checks.result[size_t(k)];
     uint8_t result = CheckChunk(chunk, int(expected), 0);
-    fCheckCache.emplace(key, result);
+    if (checks.count < checks.expected.size()) {
+        checks.expected[checks.count] = int(expected);
+        checks.result[checks.count++] = result;
+    }
     return result;
 }
 
@@ -510,7 +510,7 @@ private:
 
 uint8_t TEGAGraphReader::Init(int picTable, int picmTable, int spriteTable) {
     if (!head || !dict) return 0;
-    TCheckCacheScope cache(fCaching, fCheckCache, fCheckTable, *dict);
+    TCheckCacheScope<decltype(fCheckCache)> cache(fCaching, fCheckCache, head->Offsets.size(), fCheckTable, *dict);
     StartKeepingDecodes();
     return TLayoutDetection(*this).Run(picTable, picmTable, spriteTable);
 }
