@@ -56,6 +56,24 @@ const std::array<uint64_t, 256>& PlaneByteSpread() {
     return table;
 }
 
+// The planes' loop with the planes known, so that it unrolls.
+template <bool Masked, bool DropMask>
+void SpreadPlanes(const uint8_t* planar, size_t widthBytes, size_t height, uint8_t* pixels, size_t stride) {
+    constexpr int kPlanes = Masked ? 5 : 4;
+    constexpr int kFirstPlane = Masked && DropMask ? 1 : 0;
+    const int* bits = Masked ? kMaskedBits : kUnmaskedBits;
+    const size_t planeBytes = widthBytes * height;
+    const std::array<uint64_t, 256>& spread = PlaneByteSpread();
+    for (size_t y = 0, j = 0; y < height; ++y) {
+        uint8_t* row = pixels + y * stride;
+        for (size_t i = 0; i < widthBytes; ++i, ++j) {
+            uint64_t eight = 0;
+            for (int p = kFirstPlane; p < kPlanes; ++p) eight |= spread[planar[size_t(p) * planeBytes + j]] << bits[p];
+            std::memcpy(row + 8 * i, &eight, 8);
+        }
+    }
+}
+
 }  // namespace
 
 void InitGraphicsReaderFile() {
@@ -193,8 +211,8 @@ void TEGAGraphReader::AppendTileChunk(int chunk, uint8_t kind, const THuffDecode
         out.insert(out.end(), data.begin() + offset, data.begin() + offset + length);
         return;
     }
-    if (const TBytes* kept = KeptDecode(offset, length, keptValid)) {
-        out.insert(out.end(), kept->begin(), kept->begin() + length);
+    if (const uint8_t* kept = KeptDecode(chunk, false, offset, length, keptValid)) {
+        out.insert(out.end(), kept, kept + length);
         return;
     }
     const size_t start = out.size();
@@ -227,10 +245,8 @@ std::shared_ptr<TMemoryStream> TEGAGraphReader::DecodeNormalChunkInto(int chunk,
     if (offset >= 0 && offset + 4 <= int64_t(data.size())) {
         const int64_t wanted = std::clamp<int64_t>(ReadInt32LE(data.data() + offset), 0, capacity + 1);
         int64_t produced = wanted;
-        if (KeptDecode(offset + 4, wanted, KeptDecodesValid())) {
-            // A chunk's bitmap is made once, so its kept bytes are handed over.
-            *bytes = std::move(fKept.bytes.extract(offset + 4).mapped());
-            bytes->resize(size_t(wanted));
+        if (const uint8_t* kept = KeptDecode(chunk, true, offset + 4, wanted, KeptDecodesValid())) {
+            bytes->assign(kept, kept + wanted);
         } else {
             bytes->resize(size_t(wanted));
             produced = HuffDecodeSpan(*dict, data.data() + offset + 4, int64_t(data.size()) - offset - 4,
@@ -286,7 +302,7 @@ int64_t TEGAGraphReader::LeftoverAfterContent(int chunk, int64_t expected) {
     // A code word has at least one bit: more bytes than that cannot come out of the data.
     if (expected > kMaxLeavesPerByte * std::max<int64_t>(0, std::min(compressed, available))) return -1;
     const int stored = int(std::clamp<int64_t>(compressed, INT_MIN, INT_MAX));
-    if (fCheckTable) return CheckKeepingBytes(start, available, stored, int(expected), announced);
+    if (fCheckTable) return CheckKeepingBytes(chunk, start, available, stored, int(expected), announced);
     return HuffCheckSpan(*dict, start, available, stored, int(expected));
 }
 
@@ -299,39 +315,43 @@ void TEGAGraphReader::StartKeepingDecodes() {
     fKept.from = fData;
     const THuffDecodeTable::TChildren children = THuffDecodeTable::ChildrenOf(*dict);
     fKept.children.assign(children.begin(), children.end());
+    fKept.spans.resize(head ? head->Offsets.size() : 0);
 }
 
 // A length the chunk announces is kept only when all of it was decoded: most chunks that
 // announce a length they do not hold are tiles, whose first bytes only look like one.
-int TEGAGraphReader::CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected,
+int TEGAGraphReader::CheckKeepingBytes(int chunk, const uint8_t* start, int64_t available, int stored, int expected,
                                        bool announced) {
     const int64_t begin = start - fData->data();
-    auto found = fKept.bytes.find(begin);
-    const int64_t have = found == fKept.bytes.end() ? 0 : int64_t(found->second.size());
-    if (expected <= have || fKept.total + expected > kMaxKeptBytes)
+    const bool inRange = chunk >= 0 && size_t(chunk) < fKept.spans.size();
+    TKeptSpan* span = inRange ? &fKept.spans[size_t(chunk)][announced ? 1 : 0] : nullptr;
+    const int64_t have = span && span->begin == begin ? span->length : 0;
+    TBytes& arena = fKept.arena;
+    if (!span || expected <= have || int64_t(arena.size()) + expected > kMaxKeptBytes)
         return HuffCheckSpan(*fCheckTable, start, available, stored, expected);
-    fKept.scratch.resize(size_t(expected));
+    const size_t at = arena.size();
+    arena.resize(at + size_t(expected));
     int64_t made = 0;
-    const int result = HuffCheckSpan(*fCheckTable, start, available, stored, expected, fKept.scratch.data(), &made);
-    if (made > have && (!announced || made == expected)) {
-        fKept.total += made;
-        fKept.bytes[begin].assign(fKept.scratch.begin(), fKept.scratch.begin() + made);
-    }
+    const int result = HuffCheckSpan(*fCheckTable, start, available, stored, expected, arena.data() + at, &made);
+    const bool keep = made > have && (!announced || made == expected);
+    arena.resize(at + (keep ? size_t(made) : 0));
+    if (keep) *span = {begin, at, made};
     return result;
 }
 
 bool TEGAGraphReader::KeptDecodesValid() {
-    if (fKept.bytes.empty() || !dict) return false;
+    if (fKept.arena.empty() || !dict) return false;
     ChunkFileBytes();
     const THuffDecodeTable::TChildren children = THuffDecodeTable::ChildrenOf(*dict);
     return fKept.from == fData && std::equal(children.begin(), children.end(), fKept.children.begin(),
                                              fKept.children.end());
 }
 
-const TBytes* TEGAGraphReader::KeptDecode(int64_t begin, int64_t length, bool valid) const {
-    if (!valid) return nullptr;
-    auto found = fKept.bytes.find(begin);
-    return found != fKept.bytes.end() && int64_t(found->second.size()) >= length ? &found->second : nullptr;
+const uint8_t* TEGAGraphReader::KeptDecode(int chunk, bool announced, int64_t begin, int64_t length,
+                                           bool valid) const {
+    if (!valid || chunk < 0 || size_t(chunk) >= fKept.spans.size()) return nullptr;
+    const TKeptSpan& span = fKept.spans[size_t(chunk)][announced ? 1 : 0];
+    return span.begin == begin && span.length >= length ? fKept.arena.data() + span.at : nullptr;
 }
 
 // The bytes after the content may be one zero byte and "!ID!" signatures; bytes that are not in
@@ -467,20 +487,9 @@ TPalettePtr TEGAGraphReader::PlanarPalette(uint8_t flags) {
 
 void TEGAGraphReader::PlanesToPixels(const uint8_t* planar, size_t widthBytes, size_t height, uint8_t flags,
                                      uint8_t* pixels, size_t stride) {
-    const bool masked = flags & PLANES_MASKED;
-    const int planes = masked ? 5 : 4;
-    const int* bits = masked ? kMaskedBits : kUnmaskedBits;
-    const int firstPlane = masked && (flags & PLANES_DROP_MASK) ? 1 : 0;
-    const size_t planeBytes = widthBytes * height;
-    const std::array<uint64_t, 256>& spread = PlaneByteSpread();
-    for (size_t y = 0, j = 0; y < height; ++y) {
-        uint8_t* row = pixels + y * stride;
-        for (size_t i = 0; i < widthBytes; ++i, ++j) {
-            uint64_t eight = 0;
-            for (int p = firstPlane; p < planes; ++p) eight |= spread[planar[size_t(p) * planeBytes + j]] << bits[p];
-            std::memcpy(row + 8 * i, &eight, 8);
-        }
-    }
+    if (!(flags & PLANES_MASKED)) SpreadPlanes<false, false>(planar, widthBytes, height, pixels, stride);
+    else if (flags & PLANES_DROP_MASK) SpreadPlanes<true, true>(planar, widthBytes, height, pixels, stride);
+    else SpreadPlanes<true, false>(planar, widthBytes, height, pixels, stride);
 }
 
 TBitmapPtr TEGAGraphReader::RawToBitmap(TStream* stream, uint8_t flags, int widthBytes, int height,

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -211,27 +210,33 @@ private:
     std::vector<TChunkChecks> fCheckCache;
     const THuffDecodeTable* fCheckTable = nullptr;       // the dictionary's table during Init
 
-    // What Init's checks decoded, by the position in the chunk file where decoding began, so
-    // that the chunks need not be decoded again. The first n bytes decoded from a position are
-    // the same whatever follows, so they stay right while the chunk file and the dictionary's
-    // nodes are the ones they were decoded with.
+    // What Init's checks decoded, so that the chunks need not be decoded again: per chunk, the
+    // bytes decoded from its start (a tile) and from after its length (announced). The first n
+    // bytes decoded from a position are the same whatever follows, so they stay right while the
+    // chunk file and the dictionary's nodes are the ones they were decoded with.
+    struct TKeptSpan {
+        int64_t begin = -1;  // position in the chunk file where decoding began
+        size_t at = 0;       // where the bytes are in the arena
+        int64_t length = 0;
+    };
     struct TKeptDecodes {
         TBytesPtr from;
         std::vector<uint16_t> children;
-        std::unordered_map<int64_t, TBytes> bytes;
-        int64_t total = 0;
-        TBytes scratch;  // where a check decodes before its bytes are kept
+        std::vector<std::array<TKeptSpan, 2>> spans;  // per chunk: [announced]
+        TBytes arena;
     };
     TKeptDecodes fKept;
     // Starts keeping anew, for the chunk file and dictionary of now.
     void StartKeepingDecodes();
     // A check that keeps what it decodes (during Init, within a bound on the bytes kept).
-    // announced: expected is the length the chunk gives in front of its data.
-    int CheckKeepingBytes(const uint8_t* start, int64_t available, int stored, int expected, bool announced);
+    // announced: expected is the length the chunk gives in front of its data at start.
+    int CheckKeepingBytes(int chunk, const uint8_t* start, int64_t available, int stored, int expected,
+                          bool announced);
     // Whether the kept bytes still belong to the chunk file and the dictionary.
     bool KeptDecodesValid();
-    // The kept bytes decoded from begin when they are valid and at least length; else null.
-    const TBytes* KeptDecode(int64_t begin, int64_t length, bool valid) const;
+    // The kept bytes of the chunk decoded from begin when they are valid and at least length;
+    // else null.
+    const uint8_t* KeptDecode(int chunk, bool announced, int64_t begin, int64_t length, bool valid) const;
 };
 
 // 1 when every byte from the source's position to its end is 9, 10, 13, 26 or at least 32.
