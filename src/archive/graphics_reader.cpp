@@ -188,7 +188,9 @@ int64_t TEGAGraphReader::TileChunkLength(uint8_t kind) {
     }
 }
 
-bool TEGAGraphReader::HasTileData(int chunk) { return !IsSparse(chunk) && dict && ChunkOffset(chunk) < ChunkFileSize(); }
+bool TEGAGraphReader::HasTileData(int chunk) {
+    return !IsSparse(chunk) && dict && ChunkOffset(chunk) < ChunkFileSize();
+}
 
 int TEGAGraphReader::ReadTileChunk(const TUrl& target, int chunk, uint8_t kind) {
     if (!HasTileData(chunk)) return 0;

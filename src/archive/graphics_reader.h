@@ -208,7 +208,7 @@ private:
         uint8_t count = 0;
     };
     std::vector<TChunkChecks> fCheckCache;
-    const THuffDecodeTable* fCheckTable = nullptr;       // the dictionary's table during Init
+    const THuffDecodeTable* fCheckTable = nullptr;  // the dictionary's table during Init
 
     // What Init's checks decoded, so that the chunks need not be decoded again: per chunk, the
     // bytes decoded from its start (a tile) and from after its length (announced). The first n

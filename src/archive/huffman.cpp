@@ -91,7 +91,8 @@ void DecodeStream(TStream& input, TStream& output, const THuffTree& tree, int64_
         int64_t got = inPlace ? std::min(block, available) : input.Read(in.get(), block);
         if (got <= 0) break;
         int64_t consumed = 0;
-        int64_t made = decoder.Decode(inPlace ? inPlace : in.get(), got, out.get(), std::min(expanded, outSize), consumed);
+        int64_t made =
+            decoder.Decode(inPlace ? inPlace : in.get(), got, out.get(), std::min(expanded, outSize), consumed);
         output.WriteBytes(out.get(), made);
         expanded -= made;
         if (inPlace) input.Seek(input.Pos() + consumed);

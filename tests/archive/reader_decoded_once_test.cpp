@@ -76,9 +76,12 @@ struct TTwoReaders {
         TEGAGraphReader& to = *fresh;
         to.info = std::make_shared<TGraphicsInfo>(*from.info);
         to.dict = CopyOf(*from.dict);
-        std::tie(to.UnmaskStart, to.UnmaskCount, to.UnmaskInfo) = std::tie(from.UnmaskStart, from.UnmaskCount, from.UnmaskInfo);
-        std::tie(to.MaskedStart, to.MaskedCount, to.MaskedInfo) = std::tie(from.MaskedStart, from.MaskedCount, from.MaskedInfo);
-        std::tie(to.SpriteStart, to.SpriteCount, to.SpriteInfo) = std::tie(from.SpriteStart, from.SpriteCount, from.SpriteInfo);
+        std::tie(to.UnmaskStart, to.UnmaskCount, to.UnmaskInfo) =
+            std::tie(from.UnmaskStart, from.UnmaskCount, from.UnmaskInfo);
+        std::tie(to.MaskedStart, to.MaskedCount, to.MaskedInfo) =
+            std::tie(from.MaskedStart, from.MaskedCount, from.MaskedInfo);
+        std::tie(to.SpriteStart, to.SpriteCount, to.SpriteInfo) =
+            std::tie(from.SpriteStart, from.SpriteCount, from.SpriteInfo);
         std::tie(to.FontStart, to.FontCount) = std::tie(from.FontStart, from.FontCount);
     }
 };
