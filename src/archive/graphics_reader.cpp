@@ -318,6 +318,9 @@ void TEGAGraphReader::StartKeepingDecodes() {
     const THuffDecodeTable::TChildren children = THuffDecodeTable::ChildrenOf(*dict);
     fKept.children.assign(children.begin(), children.end());
     fKept.spans.resize(head ? head->Offsets.size() : 0);
+    // Nothing decodes to more than eight bytes per stored byte; reserving that (pages are only
+    // used when written) spares the arena its copies as it grows.
+    fKept.arena.reserve(size_t(std::min(kMaxKeptBytes, kMaxLeavesPerByte * int64_t(fData->size()))));
 }
 
 // A length the chunk announces is kept only when all of it was decoded: most chunks that
