@@ -78,47 +78,53 @@ THuffDecodeTable::TNibbleStep THuffDecodeTable::WalkNibble(int node, int nibble)
 // walked without looking at the count.
 int64_t THuffDecoder::Count(const uint8_t* in, int64_t inLength, int64_t wanted, int64_t& consumed) {
     const THuffDecodeStep* steps = fTable.Steps();
+    int node = fNode;
     int64_t produced = 0, i = 0;
     for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;) {
         for (int64_t end = i + safe; i < end; ++i) {
-            THuffDecodeStep step = steps[THuffDecodeTable::Index(fNode, in[i])];
+            THuffDecodeStep step = steps[THuffDecodeTable::Index(node, in[i])];
             produced += step.count;
-            fNode = step.next;
+            node = step.next;
         }
     }
     while (i < inLength && produced < wanted) {
-        THuffDecodeStep step = steps[THuffDecodeTable::Index(fNode, in[i++])];
+        THuffDecodeStep step = steps[THuffDecodeTable::Index(node, in[i++])];
         produced += step.count;
-        fNode = step.next;
+        node = step.next;
     }
+    fNode = node;
     consumed = i;
     return std::min(produced, wanted);
 }
 
+// The walk's node lives in a local: the stores into out (bytes, which may alias anything) would
+// otherwise make the compiler reload and store the member at every input byte.
 int64_t THuffDecoder::Decode(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t wanted, int64_t& consumed) {
     if (!out) return Count(in, inLength, wanted, consumed);
     const THuffDecodeStep* steps = fTable.Steps();
     const uint64_t* leaves = fTable.Leaves();
+    int node = fNode;
     int64_t produced = 0, i = 0;
     // While eight bytes fit, store all of a step's leaves and keep the ones it made.
     for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;) {
         for (int64_t end = i + safe; i < end; ++i) {
-            size_t at = THuffDecodeTable::Index(fNode, in[i]);
+            size_t at = THuffDecodeTable::Index(node, in[i]);
             THuffDecodeStep step = steps[at];
             uint64_t made = leaves[at];
             std::memcpy(out + produced, &made, 8);
             produced += step.count;
-            fNode = step.next;
+            node = step.next;
         }
     }
     while (i < inLength && produced < wanted) {
-        size_t at = THuffDecodeTable::Index(fNode, in[i++]);
+        size_t at = THuffDecodeTable::Index(node, in[i++]);
         THuffDecodeStep step = steps[at];
         int64_t take = std::min<int64_t>(step.count, wanted - produced);
         CopyLeaves(leaves[at], take, out + produced);
         produced += take;
-        fNode = step.next;
+        node = step.next;
     }
+    fNode = node;
     consumed = i;
     return produced;
 }
