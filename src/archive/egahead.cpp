@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "archive/huffman_io.h"
+#include "platform/write_target.h"
 #include "core/log.h"
 #include "platform/notices.h"
 

@@ -1,6 +1,6 @@
 #include "archive/graphics_info.h"
 
-#include "archive/huffman_io.h"
+#include "platform/write_target.h"
 
 namespace tavok {
 

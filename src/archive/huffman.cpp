@@ -1,17 +1,21 @@
 #include "archive/huffman.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "archive/huffman_decoder.h"
 #include "archive/huffman_encoder.h"
-#include "archive/huffman_io.h"
+#include "platform/write_target.h"
 #include "core/memory_stream.h"
 #include "platform/message.h"
 
 namespace tavok {
+
+// A stream without a position limits nothing.
+constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 
 const char* const kInvalidHuffDictionary = "Invalid Huffman dictionary";
 
@@ -261,7 +265,7 @@ int HuffDecompress(const TUrl& in, const TUrl& out, const THuffTreePtr& tree, in
     if (!input) return 0;
     int64_t length = expanded;
     if (expanded == -1) {
-        if (BytesLeft(*input) < 4) {
+        if (BytesLeft(*input, kNoLimit) < 4) {
             input->Close();
             return 0;
         }
@@ -284,7 +288,7 @@ int HuffDecompress(const TUrl& in, const TUrl& out, const THuffTreePtr& tree, in
 int HuffCheck(const TUrl& in, int compressed, const THuffTree& tree, int expanded) {
     TStreamPtr input = ReadStream(in);
     if (!input) return 0;
-    if (input->Eof() || BytesLeft(*input) < 4) {
+    if (input->Eof() || BytesLeft(*input, kNoLimit) < 4) {
         input->Close();
         return 0;
     }
@@ -293,7 +297,7 @@ int HuffCheck(const TUrl& in, int compressed, const THuffTree& tree, int expande
         length = input->ReadInt();
         stored -= 4;
     }
-    if (tree.isdummy) CheckIdentity(stored, length, BytesLeft(*input));
+    if (tree.isdummy) CheckIdentity(stored, length, BytesLeft(*input, kNoLimit));
     else CheckStream(*input, tree, stored, length);
     input->Close();
     return CheckResult(stored, length);

@@ -146,7 +146,7 @@ TPixmapPtr TPixmapLoaderBMP2::LoadPixmap(TStream& stream) {
     if (!IsReadable(h)) return nullptr;
     TPixelDecoder decoder(h, IsPaletted(h.bits) ? ReadPalette(stream, h) : std::vector<uint32_t>());
     stream.Seek(PixelDataStart(stream, start, h));
-    if (h.height * BMPRowBytes(h.width, h.bits) > RemainingBytes(stream)) return nullptr;
+    if (h.height * BMPRowBytes(h.width, h.bits) > BytesLeft(stream)) return nullptr;
     return ReadPixels(stream, h, decoder);
 }
 

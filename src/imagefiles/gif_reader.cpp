@@ -104,7 +104,7 @@ private:
         const uint8_t flags = fStream.ReadByte();
         fStream.SkipBytes(2);  // background colour, aspect ratio
         const int64_t pixels = int64_t(width) * height;
-        if (!FitsPixelLimit(width, height) || !FitsCompressedData(pixels, RemainingBytes(fStream))) return false;
+        if (!FitsPixelLimit(width, height) || !FitsCompressedData(pixels, BytesLeft(fStream))) return false;
         fBitmap = std::make_shared<TBitmap>();
         fBitmap->Init(width, height);
         fBitmap->fColorTable = flags & kTableFlag ? ReadColourTable(fStream, TableEntries(flags))
@@ -129,7 +129,7 @@ private:
     bool ReadImage() {
         const TImageDescriptor d = ReadImageDescriptor(fStream);
         TPalettePtr local = d.flags & kTableFlag ? ReadColourTable(fStream, TableEntries(d.flags)) : nullptr;
-        if (!FitsCompressedData(int64_t(d.width) * d.height, RemainingBytes(fStream))) return false;
+        if (!FitsCompressedData(int64_t(d.width) * d.height, BytesLeft(fStream))) return false;
         TBitmap* canvas = NextCanvas();
         if (!canvas) return false;
         ++fIndex;

@@ -25,12 +25,6 @@ inline bool FitsCompressedData(int64_t pixels, int64_t dataBytes) {
     return pixels <= kMaxPixelsPerCompressedByte * (dataBytes + 1);
 }
 
-// Bytes from the stream's position to its end (0 when it cannot tell).
-inline int64_t RemainingBytes(TStream& stream) {
-    int64_t pos = stream.Pos(), size = stream.Size();
-    return pos >= 0 && size > pos ? size - pos : 0;
-}
-
 // The url opened for reading, or null when it does not open.
 TStreamPtr OpenImageSource(const TUrl& url);
 

@@ -67,7 +67,7 @@ private:
         chunk.length = static_cast<uint32_t>(fStream.ReadIntBE());
         chunk.type = static_cast<uint32_t>(fStream.ReadIntBE());
         // The data and the CRC must be there; a file that ends inside a chunk is a failed read.
-        if (chunk.length + 4 > RemainingBytes(fStream)) throw TStreamReadException();
+        if (chunk.length + 4 > BytesLeft(fStream)) throw TStreamReadException();
         return chunk;
     }
 
@@ -98,7 +98,7 @@ private:
         if (colourType != kColourIndexed && colourType != kColourGrey) return true;
         if (fDepth != 1 && fDepth != 2 && fDepth != 4 && fDepth != 8) return false;
         if (fWidth == 0 || fHeight == 0 || !FitsPixelLimit(fWidth, fHeight)) return false;
-        if (ScanlineBytes() > kMaxInflateRatio * RemainingBytes(fStream)) return false;
+        if (ScanlineBytes() > kMaxInflateRatio * BytesLeft(fStream)) return false;
         fBitmap = std::make_shared<TBitmap>();
         fBitmap->Init(static_cast<int>(fWidth), static_cast<int>(fHeight));
         return true;

@@ -66,6 +66,14 @@ public:
 
 using TStreamPtr = std::shared_ptr<TStream>;
 
+// Bytes from the stream's position to its end; whenUnknown when the stream has no position.
+inline int64_t BytesLeft(TStream& stream, int64_t whenUnknown = 0) {
+    int64_t pos = stream.Pos();
+    if (pos < 0) return whenUnknown;
+    int64_t size = stream.Size();
+    return size > pos ? size - pos : 0;
+}
+
 // Copies count bytes from one stream to the other in blocks of bufferSize bytes;
 // throws the read or write exception when either side ends early.
 void CopyBytes(TStream& from, TStream& to, int64_t count, int bufferSize = 4096);
