@@ -25,13 +25,10 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// The argument without its leading '/' and '-' characters, upper-cased while case-insensitive.
-std::string ArgumentName(const std::string& arg) {
-    std::string rest = arg.substr(std::min(arg.find_first_not_of("/-"), arg.size()));
-    return ArgsCaseInsensitive ? Upper(rest) : rest;
-}
-
 std::string MatchedName(const std::string& name) { return ArgsCaseInsensitive ? Upper(name) : name; }
+
+// The argument without its leading '/' and '-' characters.
+std::string WithoutLeaders(const std::string& arg) { return arg.substr(std::min(arg.find_first_not_of("/-"), arg.size())); }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -88,16 +85,14 @@ bool HasSwitch(const std::string& name) {
     const auto& args = AppArgs();
     std::string wanted = MatchedName(name);
     return std::any_of(args.begin() + std::min<size_t>(1, args.size()), args.end(),
-                       [&](const std::string& arg) { return ArgumentName(arg) == wanted; });
+                       [&](const std::string& arg) { return MatchedName(WithoutLeaders(arg)) == wanted; });
 }
 
 std::string GetSwitchValue(const std::string& name) {
     const auto& args = AppArgs();
     std::string wanted = MatchedName(name);
     for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        size_t start = std::min(arg.find_first_not_of("/-"), arg.size());
-        std::string rest = arg.substr(start);
+        std::string rest = WithoutLeaders(args[i]);
         if (rest.size() > wanted.size() && MatchedName(rest.substr(0, wanted.size())) == wanted &&
             rest[wanted.size()] == '=')
             return rest.substr(wanted.size() + 1);
@@ -112,7 +107,10 @@ bool HasAnySwitch(const std::vector<std::string>& names) {
 std::string JoinArgs() {
     const auto& args = AppArgs();
     std::string joined;
-    for (size_t i = 1; i < args.size(); ++i) joined += (i > 1 ? " " : "") + Quoted(args[i]);
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (i > 1) joined += ' ';
+        joined += Quoted(args[i]);
+    }
     return joined;
 }
 

@@ -23,7 +23,7 @@ inline std::string ShellQuoted(const std::string& text) {
 // Runs the built program in folder dir with no display, collecting its exit status and output.
 inline ProgramRun RunProgram(const std::string& dir, const std::vector<std::string>& args) {
     std::string command = "cd " + ShellQuoted(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuoted(TAVOK_PROGRAM);
-    for (const auto& arg : args) command += " " + ShellQuoted(arg);
+    for (const auto& arg : args) command.append(" ").append(ShellQuoted(arg));
     command += " >" + ShellQuoted(dir + "/.out") + " 2>" + ShellQuoted(dir + "/.err") + " </dev/null";
     int raw = std::system(command.c_str());
     ProgramRun run;

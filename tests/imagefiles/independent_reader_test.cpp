@@ -58,7 +58,7 @@ TEST_F(IndependentReaderTest, ReadsOurBMPFiles) {
     for (int bits : {1, 4, 8}) {
         SCOPED_TRACE(bits);
         TBitmapPtr bitmap = PatternBitmap(13, 7, 1 << bits);
-        const std::string file = dir.File("b" + std::to_string(bits) + ".bmp");
+        const std::string file = dir.File(std::to_string(bits) + "bit.bmp");
         SaveBMP(bitmap, file, bits);
         EXPECT_EQ(Read(file), Describe(*bitmap, true, false));
     }
@@ -81,7 +81,7 @@ TEST_F(IndependentReaderTest, ReadsOurGIFFiles) {
     for (const TCase& c : {TCase{13, 7, 2}, TCase{29, 11, 16}, TCase{300, 200, 256}}) {
         SCOPED_TRACE(c.colours);
         TBitmapPtr bitmap = MakeBitmap(c.width, c.height, c.colours, [&](int, int) { return int(random() % c.colours); });
-        const std::string file = dir.File("g" + std::to_string(c.colours) + ".gif");
+        const std::string file = dir.File(std::to_string(c.colours) + "colours.gif");
         SaveGIF(bitmap, file, true);
         EXPECT_EQ(Read(file), Describe(*bitmap, true, false));
     }
