@@ -22,6 +22,11 @@ public:
 
 using TBitmapLoaderPtr = std::shared_ptr<TBitmapLoader>;
 
+// What a reader gives for an image whose data breaks off or goes wrong before every pixel is
+// decoded: the picture with what it decoded (the rest 0), or nothing. The loaders refuse, so
+// that no damaged file is taken for a picture that happens to be black at the bottom.
+enum class TPartialImage { Keep, Refuse };
+
 // Head of the chain (null until a loader is added); the loader added last is tried first.
 extern TBitmapLoaderPtr BitmapLoaders;
 void AddBitmapLoader(TBitmapLoaderPtr loader);

@@ -12,7 +12,9 @@ namespace tavok {
 // as a chain of frames linked by fNextFrame. Null when the file is not a GIF, or when its
 // pictures are larger than the file could hold or larger than 2^28 pixels (all frames together).
 // A file that ends inside a block throws TStreamReadException (so does CountGIFFrames).
-TBitmapPtr LoadGIF(const TUrl& url, int frame = 0);
+// An image whose code stream ends or breaks before its last pixel, or a frame the file does
+// not hold, is kept as far as it was decoded, or with TPartialImage::Refuse gives null.
+TBitmapPtr LoadGIF(const TUrl& url, int frame = 0, TPartialImage partial = TPartialImage::Keep);
 bool IsGIF(const TUrl& url);
 int CountGIFFrames(const TUrl& url);
 

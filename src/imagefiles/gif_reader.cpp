@@ -74,7 +74,8 @@ std::vector<int> InterlacedRows(int height) {
 
 class TGIFReader {
 public:
-    TGIFReader(TStream& stream, int frame) : fStream(stream), fFrame(frame) {}
+    TGIFReader(TStream& stream, int frame, TPartialImage partial)
+        : fStream(stream), fFrame(frame), fRefusePartial(partial == TPartialImage::Refuse) {}
 
     TBitmapPtr Read() {
         if (!ReadSignature(fStream) || !ReadScreen()) return nullptr;
@@ -93,8 +94,10 @@ public:
                 default: ReportUnhandled(introducer, position); break;
             }
         }
-        if (fFrame >= 0 && fIndex != fFrame)
+        if (fFrame >= 0 && fIndex != fFrame) {
             std::printf("GIF Warning: desired frame was %d but extracted frame is %d\n", fFrame, fIndex);
+            if (fRefusePartial) return nullptr;
+        }
         return fBitmap;
     }
 
@@ -133,12 +136,13 @@ private:
         TBitmap* canvas = NextCanvas();
         if (!canvas) return false;
         ++fIndex;
-        DecodeImage(*canvas, d);
+        if (!DecodeImage(*canvas, d) && fRefusePartial) return false;
         if (fIndex == fFrame && local) canvas->fColorTable = local;
         return true;
     }
 
-    void DecodeImage(TBitmap& canvas, const TImageDescriptor& d) {
+    // False when the code stream ended or broke before the image's last pixel.
+    bool DecodeImage(TBitmap& canvas, const TImageDescriptor& d) {
         auto lzw = std::make_unique<TLZWStream>();
         lzw->Init(fStream);
         const std::vector<int> rows = d.flags & kInterlaceFlag ? InterlacedRows(d.height) : std::vector<int>();
@@ -156,7 +160,9 @@ private:
                 if (onScreen && x < right) canvas.At(x, y) = value;
             }
         }
+        const bool whole = !lzw->IsDone();
         lzw->Flush();
+        return whole;
     }
 
     void SkipExtension() {
@@ -167,6 +173,7 @@ private:
 
     TStream& fStream;
     const int fFrame;
+    const bool fRefusePartial;
     int fIndex = -1;
     TBitmapPtr fBitmap;
     TBitmapPtr fCurrent;
@@ -204,10 +211,10 @@ int CountFrames(TStream& s) {
 
 }  // namespace
 
-TBitmapPtr LoadGIF(const TUrl& url, int frame) {
+TBitmapPtr LoadGIF(const TUrl& url, int frame, TPartialImage partial) {
     TStreamPtr stream = OpenImageSource(url);
     if (!stream) return nullptr;
-    TBitmapPtr bitmap = TGIFReader(*stream, frame).Read();
+    TBitmapPtr bitmap = TGIFReader(*stream, frame, partial).Read();
     stream->Close();
     return bitmap;
 }
@@ -233,7 +240,7 @@ int CountGIFFrames(const TUrl& url) {
     return count;
 }
 
-TBitmapPtr TGifLoader::LoadBitmap(TStream& stream) { return LoadGIF(TUrl(stream), 0); }
+TBitmapPtr TGifLoader::LoadBitmap(TStream& stream) { return LoadGIF(TUrl(stream), 0, TPartialImage::Refuse); }
 
 void InitGIFFile() {
     static bool done = false;

@@ -28,8 +28,10 @@ uint8_t PNGFilterPredict(uint8_t filterType, uint8_t left, uint8_t up, uint8_t u
 
 // An indexed (colour type 3) or greyscale (colour type 0) PNG of 1, 2, 4 or 8 bits, plain or
 // Adam7-interlaced; null for any other file and for an image larger than the file could hold.
-// A file that ends inside a chunk throws TStreamReadException.
-TBitmapPtr LoadPNG(const TUrl& url);
+// A file that ends inside a chunk throws TStreamReadException. Image data that inflates to
+// fewer bytes than the header declares (or is missing, or uses an unknown interlace method)
+// leaves the pixels it does not give 0, or with TPartialImage::Refuse gives null.
+TBitmapPtr LoadPNG(const TUrl& url, TPartialImage partial = TPartialImage::Keep);
 
 // Writes an 8-bit indexed PNG (with a tRNS chunk of the alphas when asked).
 // Throws Message("cannot open " + path) when the target cannot be created.

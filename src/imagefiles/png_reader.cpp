@@ -42,7 +42,8 @@ int64_t PassCount(int64_t size, int start, int step) { return size > start ? (si
 
 class TPNGReader {
 public:
-    explicit TPNGReader(TStream& stream) : fStream(stream) {}
+    TPNGReader(TStream& stream, TPartialImage partial)
+        : fStream(stream), fRefusePartial(partial == TPartialImage::Refuse) {}
 
     TBitmapPtr Read() {
         while (fPending || !fStream.Eof()) {
@@ -51,6 +52,7 @@ public:
             const bool readable = chunk.type == kIDAT && !fImageRead ? ReadImageData(chunk) : ReadChunk(chunk);
             if (!readable) return nullptr;
         }
+        if (fRefusePartial && !fImageWhole) return nullptr;
         return fBitmap;
     }
 
@@ -95,6 +97,7 @@ private:
         fInterlace = fStream.ReadByte();
         fStream.SkipBytes(chunk.length - kIHDRSize);
         fBitmap = nullptr;
+        fImageWhole = false;
         if (colourType != kColourIndexed && colourType != kColourGrey) return true;
         if (fDepth != 1 && fDepth != 2 && fDepth != 4 && fDepth != 8) return false;
         if (fWidth == 0 || fHeight == 0 || !FitsPixelLimit(fWidth, fHeight)) return false;
@@ -140,9 +143,11 @@ private:
                 break;
             }
         }
-        Decode(Inflate(data));
+        std::vector<uint8_t> scanlines(static_cast<size_t>(ScanlineBytes()), 0);
+        const bool inflated = Inflate(data, scanlines);
+        fImageWhole = Decode(scanlines) && inflated;
         fImageRead = true;
-        return true;
+        return fImageWhole || !fRefusePartial;
     }
 
     int64_t RowBytes(int64_t columns) const { return (columns * fDepth + 7) / 8; }
@@ -159,15 +164,16 @@ private:
         return total;
     }
 
-    // Bytes that inflation does not produce stay 0.
-    std::vector<uint8_t> Inflate(const std::vector<uint8_t>& data) const {
-        std::vector<uint8_t> out(static_cast<size_t>(ScanlineBytes()), 0);
+    // False when the data gives fewer bytes than out holds; the bytes it does not give stay 0.
+    // Data beyond the scanlines is not looked at.
+    static bool Inflate(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
         uLongf outLength = static_cast<uLongf>(out.size());
         uncompress(out.data(), &outLength, data.data(), static_cast<uLong>(data.size()));
-        return out;
+        return outLength == out.size();
     }
 
-    void Decode(std::vector<uint8_t> scanlines) {
+    // False for an interlace method this reader does not know, which leaves every pixel 0.
+    bool Decode(std::vector<uint8_t>& scanlines) {
         if (fInterlace == kInterlaceNone) {
             DecodePass(kWholeImage, scanlines.data());
         } else if (fInterlace == kInterlaceAdam7) {
@@ -176,7 +182,10 @@ private:
                 DecodePass(pass, at);
                 at += PassBytes(pass);
             }
+        } else {
+            return false;
         }
+        return true;
     }
 
     void DecodePass(const TPass& pass, uint8_t* data) {
@@ -211,12 +220,14 @@ private:
     }
 
     TStream& fStream;
+    const bool fRefusePartial;
     std::optional<TChunkHeader> fPending;  // read after the IDATs, not handled yet
     TBitmapPtr fBitmap;
     int64_t fWidth = 0, fHeight = 0;
     int fDepth = 8;
     uint8_t fInterlace = kInterlaceNone;
     bool fImageRead = false;
+    bool fImageWhole = false;  // every scanline inflated and decoded
 };
 
 }  // namespace
@@ -262,16 +273,16 @@ uint8_t PNGFilterPredict(uint8_t filterType, uint8_t left, uint8_t up, uint8_t u
     }
 }
 
-TBitmapPtr LoadPNG(const TUrl& url) {
+TBitmapPtr LoadPNG(const TUrl& url, TPartialImage partial) {
     TStreamPtr stream = OpenImageSource(url);
     if (!stream) return nullptr;
     TBitmapPtr bitmap;
-    if (IsPNGStream(stream.get())) bitmap = TPNGReader(*stream).Read();
+    if (IsPNGStream(stream.get())) bitmap = TPNGReader(*stream, partial).Read();
     stream->Close();
     return bitmap;
 }
 
-TBitmapPtr TPngLoader::LoadBitmap(TStream& stream) { return LoadPNG(TUrl(stream)); }
+TBitmapPtr TPngLoader::LoadBitmap(TStream& stream) { return LoadPNG(TUrl(stream), TPartialImage::Refuse); }
 
 void InitPNGFile() {
     static bool done = false;
