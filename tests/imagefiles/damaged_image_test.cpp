@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 
 #include "imagefiles/bitmap_loader.h"
@@ -72,6 +73,27 @@ TEST_F(DamagedImageTest, AWholeImageLoadsThroughTheChainAsWritten) {
         EXPECT_EQ(loaded.pixmap->ReadPixel(kWidth - 1, kHeight - 1),
                   PatternColour(Pattern(kWidth - 1, kHeight - 1, kColours)));
     }
+}
+
+// Other tools' files and the embedded glyph sheet end their data where they please (GIF
+// encoders with or without an end code, zlib streams with more or less after the scanlines):
+// none of that is damage.
+TEST_F(DamagedImageTest, OtherToolsFilesLoadThroughTheChainAsTheReadersReadThem) {
+    std::vector<std::string> paths = {std::string(TAVOK_SOURCE_DIR) + "/resources/ascii.png"};
+    for (const auto& entry : std::filesystem::directory_iterator(FixturePath("")))
+        if (const auto ext = entry.path().extension(); ext == ".gif" || ext == ".png") paths.push_back(entry.path());
+    int read = 0;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const bool gif = path.ends_with(".gif");
+        const TBitmapPtr kept = Quietly<TBitmapPtr>([&] { return gif ? LoadGIF(path) : LoadPNG(path); });
+        if (!kept) continue;  // a colour type or depth the reader does not take
+        ++read;
+        const TBitmapPtr loaded = Quietly<TBitmapPtr>([&] { return LoadBitmapFile(path); });
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->fPixels, kept->fPixels);
+    }
+    EXPECT_GE(read, 20);  // the fixtures were found
 }
 
 // Each file is whole but for its pixel data. The chain must not take any of them for a picture;
