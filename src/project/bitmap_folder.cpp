@@ -8,7 +8,6 @@
 #include "core/string_util.h"
 #include "imagefiles/bitmap_loader.h"
 #include "imagefiles/bmp_file.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
 #include "project/conversions.h"
@@ -54,12 +53,6 @@ std::string LowerCase(std::string text) {
 
 // ---- Export ----
 
-// One file of the folder, made complete in memory before anything is written.
-struct TFolderFile {
-    std::string name;
-    TBytes bytes;
-};
-
 TBytes BMPBytes(const TBitmapPtr& bitmap, int bits, bool widen) {
     TDynamicMemoryStream stream;
     SaveBMP(bitmap, TUrl(stream), bits, widen);
@@ -71,22 +64,23 @@ public:
     TFolderWriter(std::string dir, std::string ext) : fDir(std::move(dir)), fExt(std::move(ext)) {}
 
     void AddBitmap(const std::string& base, const TBitmapPtr& bitmap, int bits, bool widen) {
-        if (bitmap) fFiles.push_back({base + ".bmp", BMPBytes(bitmap, bits, widen)});
+        if (bitmap) AddFile(base + ".bmp", BMPBytes(bitmap, bits, widen));
     }
-    void AddFile(const std::string& name, TBytes bytes) { fFiles.push_back({name, std::move(bytes)}); }
+    void AddFile(const std::string& name, TBytes bytes) {
+        fFiles.push_back({JoinPath(fDir, name), std::move(bytes)});
+    }
     void AddSpriteText(const std::vector<TSpritePtr>& sprites);
     void AddTileSet(const TTileSetName& name, const TBitmapPtr& tiles, int bits, bool widen) {
         AddBitmap(fExt + name.suffix, tiles, bits, widen);
     }
     void AddExtern(const TExtern& entry);
-    // Writes the files in the order they were added; throws at the first that fails.
-    void WriteAll() const;
+    // Every file is made in memory before the first is written, so a refused entry leaves the
+    // folder alone; then they are written all or nothing.
+    void WriteAll() const { WriteAllOrNothing(fFiles); }
 
 private:
-    void WriteFile(const TFolderFile& file) const;
-
     std::string fDir, fExt;
-    std::vector<TFolderFile> fFiles;
+    std::vector<TFileContents> fFiles;
 };
 
 void TFolderWriter::AddSpriteText(const std::vector<TSpritePtr>& sprites) {
@@ -103,21 +97,6 @@ void TFolderWriter::AddExtern(const TExtern& entry) {
     } else {
         AddFile(name, entry.data);
     }
-}
-
-void TFolderWriter::WriteFile(const TFolderFile& file) const {
-    std::string path = JoinPath(fDir, file.name);
-    auto stream = GetFileType(path) == FILETYPE_DIR ? nullptr : TFileStream::OpenWrite(path);
-    if (!stream) throw Message("cannot open " + path);
-    int64_t written = stream->Write(file.bytes.data(), static_cast<int64_t>(file.bytes.size()));
-    stream->Close();
-    if (written != static_cast<int64_t>(file.bytes.size()) || stream->Failed()) {
-        throw Message(TFileTransaction::WriteErrorText(path));
-    }
-}
-
-void TFolderWriter::WriteAll() const {
-    for (const TFolderFile& file : fFiles) WriteFile(file);
 }
 
 // Two externs of the same kind and name (or names that differ only in case, the same file on

@@ -74,6 +74,7 @@ std::string TFileTransaction::CannotReplaceText(const std::string& path) {
 TFileTransaction::~TFileTransaction() { Abort(); }
 
 TStream& TFileTransaction::Create(const std::string& path) {
+    CloseLast();
     ThrowIfNotReplaceable(path);
     TPendingFile file;
     file.path = path;
@@ -87,7 +88,7 @@ TStream& TFileTransaction::Create(const std::string& path) {
 
 void TFileTransaction::Commit() {
     try {
-        CloseAll();
+        CloseLast();
         MoveOldFilesAside();
         MoveNewFilesIn();
     } catch (...) {
@@ -106,11 +107,12 @@ void TFileTransaction::Abort() {
     fFiles.clear();
 }
 
-void TFileTransaction::CloseAll() {
-    for (auto& file : fFiles) {
-        file.stream->Close();
-        if (file.stream->Failed()) throw Message(WriteErrorText(file.path));
-    }
+// Every file before the last was closed and checked when the next one was created.
+void TFileTransaction::CloseLast() {
+    if (fFiles.empty()) return;
+    TPendingFile& file = fFiles.back();
+    file.stream->Close();
+    if (file.stream->Failed()) throw Message(WriteErrorText(file.path));
 }
 
 void TFileTransaction::MoveOldFilesAside() {
@@ -148,6 +150,18 @@ void TFileTransaction::RemoveBackups() {
     for (auto& file : fFiles) {
         if (!file.backupPath.empty()) RemoveQuietly(file.backupPath);
     }
+}
+
+void WriteAllOrNothing(const std::vector<TFileContents>& files) {
+    TFileTransaction transaction;
+    for (const TFileContents& file : files) {
+        try {
+            transaction.Create(file.path).WriteBytes(file.bytes.data(), int64_t(file.bytes.size()));
+        } catch (const TStreamException&) {
+            throw Message(TFileTransaction::WriteErrorText(file.path));
+        }
+    }
+    transaction.Commit();
 }
 
 }  // namespace tavok

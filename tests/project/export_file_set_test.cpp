@@ -1,8 +1,6 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,32 +15,14 @@
 #include "project/extern.h"
 #include "project/file_transaction.h"
 #include "project/grabbed_graphics.h"
+#include "support/resource_limit.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
 namespace {
 
 using testing::TempDir;
-
-// Writes beyond bytes fail as on a full disk (SIGXFSZ ignored) while the limit lives.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &fOld);
-        fOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = fOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &fOld);
-        std::signal(SIGXFSZ, fOldHandler);
-    }
-
-private:
-    rlimit fOld{};
-    void (*fOldHandler)(int) = nullptr;
-};
+using testing::TFileSizeLimit;
 
 std::map<std::string, std::string> FolderContents(const std::string& dir) {
     std::map<std::string, std::string> contents;

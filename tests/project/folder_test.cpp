@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "archive/huffman.h"
 #include "core/palettes.h"
+#include "imagefiles/bitmap_loader.h"
 #include "imagefiles/bmp_file.h"
 #include "imagefiles/gif_file.h"
 #include "imagefiles/png_file.h"
@@ -18,6 +21,7 @@
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
+#include "support/resource_limit.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
@@ -325,10 +329,6 @@ TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
     EXPECT_TRUE(FolderFiles(dir.Path()).empty());
     doc.Externs[1]->data = terminator;
 
-    // A folder that refuses the sprite text file fails before any bitmap is written.
-    fs::create_directory(dir.File("CK4_sprites.txt"));
-    EXPECT_EQ(ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); }), "cannot open " + dir.File("CK4_sprites.txt"));
-    EXPECT_EQ(Names(FolderFiles(dir.Path())), std::vector<std::string>{"CK4_sprites.txt"});
     EXPECT_EQ(doc.lastext, "");
 }
 
@@ -346,15 +346,81 @@ TEST(BitmapFolderExport, NullEntriesWriteNoFile) {
     EXPECT_EQ(FolderFiles(dir.Path()), FolderFiles(expected.Path()));
 }
 
-TEST(BitmapFolderExport, EveryFileThatCannotBeWrittenIsReported) {
+// The transaction closes each file before it opens the next, so a folder may hold many more
+// entries than a process may hold files open; the second export replaces every file.
+TEST(BitmapFolderExport, ThousandsOfEntriesNeedFewOpenFiles) {
     InitGraphicsDataFile();
+    testing::TempDir dir;
     TGrabbedGraphics doc;
-    FillDocument(doc);
-    for (const std::string name : {"CK4_pic_0001.bmp", "CK4_tile16m.bmp", "DEMO0.CK4", "CK4_terminator_t.bmp"}) {
-        testing::TempDir dir;
-        fs::create_directory(dir.File(name));
-        EXPECT_EQ(ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); }), "cannot open " + dir.File(name));
+    for (int i = 0; i < 5000; ++i) doc.Pics.push_back(Pattern(8, 1, 16, i));
+    std::string first, second;
+    {
+        testing::TResourceLimit openFiles(RLIMIT_NOFILE, 64);
+        first = ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); });
+        doc.Pics.back() = Pattern(16, 2, 16, 1);
+        second = ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); });
     }
+    EXPECT_EQ(first, "(no error)");
+    EXPECT_EQ(second, "(no error)");
+    EXPECT_EQ(FolderFiles(dir.Path()).size(), 5001u);  // the pictures and the sprite text file
+    ExpectSamePixels(LoadBitmapFile(dir.File("CK4_pic_4999.bmp")), doc.Pics.back(), "last picture");
+}
+
+// A folder that holds an earlier export; the export that fails must leave it exactly as it was,
+// without a temporary file, and the document's extension as it was.
+class BitmapFolderExportFailure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitGraphicsDataFile();
+        FillDocument(fDoc);
+        fDoc.DrovakExport(fDir.Path(), "CK4");
+        fDoc.lastext = "OLD";
+        // What the failing export would write instead.
+        fDoc.Pics[0] = Pattern(16, 4, 16, 20);
+        fDoc.Externs[0]->data = {9, 9};
+    }
+    // Exports with the file size limit given, if any, while the limit lives.
+    void ExpectRefusal(const std::string& message, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+        const auto before = FolderFiles(fDir.Path());
+        std::string text;
+        {
+            std::optional<testing::TFileSizeLimit> limit;
+            if (fileSizeLimit) limit.emplace(*fileSizeLimit);
+            text = ErrorOf([&] { fDoc.DrovakExport(fDir.Path(), "CK4"); });
+        }
+        EXPECT_EQ(text, message);
+        EXPECT_EQ(FolderFiles(fDir.Path()), before) << message;
+        EXPECT_EQ(fDoc.lastext, "OLD") << message;
+    }
+    std::string File(const std::string& name) const { return fDir.File(name); }
+
+    testing::TempDir fDir;
+    TGrabbedGraphics fDoc;
+};
+
+// In place of the first file written (the sprite text file), of files between and of the last.
+TEST_F(BitmapFolderExportFailure, FolderInPlaceOfAFile) {
+    for (const std::string name :
+         {"CK4_sprites.txt", "CK4_pic_0001.bmp", "CK4_tile16m.bmp", "CK4_terminator_t.bmp", "DEMO0.CK4"}) {
+        fs::remove(File(name));
+        fs::create_directory(File(name));
+        ExpectRefusal("Cannot replace \"" + File(name) + "\"");
+        fs::remove(File(name));
+    }
+}
+
+// A small file fails when it is closed (as the next one is created), a large one in the write.
+TEST_F(BitmapFolderExportFailure, FullDisk) {
+    fDoc.Pics[1] = Pattern(320, 200, 16, 21);
+    ExpectRefusal("Error writing \"" + File("CK4_fon_0000.bmp") + "\" (disk full?)", 100);
+    ExpectRefusal("Error writing \"" + File("CK4_pic_0001.bmp") + "\" (disk full?)", 20000);
+}
+
+TEST_F(BitmapFolderExportFailure, FolderWithoutWritePermission) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user; skipping";
+    fs::permissions(fDir.Path(), fs::perms::owner_write, fs::perm_options::remove);
+    ExpectRefusal("Cannot create \"" + File("CK4_sprites.txt") + "\"");
+    fs::permissions(fDir.Path(), fs::perms::owner_write, fs::perm_options::add);
 }
 
 // ---- Bitmap loading ----
