@@ -2,8 +2,10 @@
 // it, and writing one for the document.
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "archive/lzexe.h"
 #include "core/log.h"
 #include "core/memory_stream.h"
 #include "platform/date_time.h"
@@ -20,6 +22,16 @@ namespace {
 enum TReaderState { STATE_START, STATE_HEADER, STATE_CHUNKS };
 
 const char kTooManyExterns[] = "too many EXTERN chunks!";
+
+// Counts, starts and chunk numbers are 16-bit fields of the layout, which holds at most 65535
+// chunks (numbered 0 to 65534).
+constexpr int64_t kMax16 = 0xFFFF;
+// The largest MZ header: 0xFFFF paragraphs of 16 bytes.
+constexpr int64_t kMaxExeHeaderSize = 0xFFFF * 16;
+
+std::string NoGalaxyText(const std::string& keyword) {
+    return "Error in definition file: no \"GALAXY\" statement before " + keyword;
+}
 
 class TDefinitionReader;
 
@@ -44,11 +56,16 @@ public:
 
     TParser& Parser() { return fParser; }
     TDrovakGraphicsInfo& Info() { return *fInfo; }
+    // The keyword of the statement being read, for messages.
+    const std::string& Keyword() const { return fKeyword; }
     void BeginHeader();
     void BeginChunkList();
+    // A count and the first chunk of a kind; its chunks (one for all, with oneChunk) must be
+    // chunks the layout can hold.
     template <typename TCount>
-    void ReadCountStart(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start);
-    void ReadTable(uint16_t TGraphicsInfo::*table) { (*fInfo).*table = static_cast<uint16_t>(fParser.ParseNumber()); }
+    void ReadCountStart(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start, bool oneChunk = false);
+    // The table chunk of a kind whose count was just read.
+    void ReadTable(uint16_t TGraphicsInfo::*table, uint16_t TGraphicsInfo::*count);
     void ReadExtern(uint8_t kind);
 
 private:
@@ -56,6 +73,7 @@ private:
     void Finish();
 
     TParser& fParser;
+    std::string fKeyword;
     TReaderState fState = STATE_START;
     TDrovakGraphicsInfoPtr fInfo;
     std::vector<TExternPtr> fExterns;
@@ -66,52 +84,55 @@ void Refuse(bool refused, const char* message) {
 }
 
 template <typename TCount>
-void TDefinitionReader::ReadCountStart(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start) {
-    (*fInfo).*count = static_cast<TCount>(fParser.ParseNumber());
-    (*fInfo).*start = static_cast<uint16_t>(fParser.ParseNumber());
+void TDefinitionReader::ReadCountStart(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start, bool oneChunk) {
+    const int64_t n = fParser.ParseNumberInRange(fKeyword + " count", 0, kMax16);
+    const int64_t chunks = oneChunk ? int64_t(n > 0) : n;
+    const int64_t first = fParser.ParseNumberInRange(fKeyword + " start", 0, kMax16 - chunks);
+    (*fInfo).*count = static_cast<TCount>(n);
+    (*fInfo).*start = static_cast<uint16_t>(first);
 }
 
-void ReadPics(TDefinitionReader& r) {
-    r.ReadCountStart(&TGraphicsInfo::PicCount, &TGraphicsInfo::PicStart);
-    r.ReadTable(&TGraphicsInfo::PicInfo);
+void TDefinitionReader::ReadTable(uint16_t TGraphicsInfo::*table, uint16_t TGraphicsInfo::*count) {
+    const int64_t most = (*fInfo).*count > 0 ? kMax16 - 1 : kMax16;
+    (*fInfo).*table = static_cast<uint16_t>(fParser.ParseNumberInRange(fKeyword + " table chunk", 0, most));
 }
 
-void ReadPicMs(TDefinitionReader& r) {
-    r.ReadCountStart(&TGraphicsInfo::PicMCount, &TGraphicsInfo::PicMStart);
-    r.ReadTable(&TGraphicsInfo::PicMInfo);
-}
-
-void ReadSprites(TDefinitionReader& r) {
-    r.ReadCountStart(&TGraphicsInfo::SpriteCount, &TGraphicsInfo::SpriteStart);
-    r.ReadTable(&TGraphicsInfo::SpriteInfo);
+std::function<void(TDefinitionReader&)> ReadWithTable(uint16_t TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start,
+                                                      uint16_t TGraphicsInfo::*table) {
+    return [=](TDefinitionReader& r) {
+        r.ReadCountStart(count, start);
+        r.ReadTable(table, count);
+    };
 }
 
 void ReadExeInfo(TDefinitionReader& r) {
     TDrovakGraphicsInfo& info = r.Info();
-    info.exefile = r.Parser().ParseFilename();
-    info.exeImageSize = r.Parser().ParseNumber();
-    info.exeGrHeadOff = r.Parser().ParseNumber();
-    info.exeGrDictOff = r.Parser().ParseNumber();
-    info.exeHeaderSize = r.Parser().ParseNumber();
+    TParser& parser = r.Parser();
+    info.exefile = parser.ParseFilename();
+    info.exeImageSize = int(parser.ParseNumberInRange("EXEINFO image size", 0, MZ_MAX_FILE_SIZE));
+    info.exeGrHeadOff = int(parser.ParseNumberInRange("EXEINFO EGAHEAD offset", 0, MZ_MAX_FILE_SIZE));
+    info.exeGrDictOff = int(parser.ParseNumberInRange("EXEINFO EGADICT offset", 0, MZ_MAX_FILE_SIZE));
+    info.exeHeaderSize = int(parser.ParseNumberInRange("EXEINFO header size", 0, kMaxExeHeaderSize));
 }
 
 void ReadGrStarts(TDefinitionReader& r) {
-    r.Info().grstarts = r.Parser().ParseNumber();
-    Refuse(r.Info().grstarts != 3 && r.Info().grstarts != 4, "GRSTARTS must be either 3 or 4");
+    std::optional<int64_t> width = r.Parser().ParseExactNumber();
+    Refuse(width != 3 && width != 4, "GRSTARTS must be either 3 or 4");
+    r.Info().grstarts = int(*width);
 }
 
-// A statement whose count must be 0: the layout has chunks of a kind the editor cannot hold.
-template <typename TCount>
-std::function<void(TDefinitionReader&)> ReadUnsupported(TCount TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start,
-                                                        const char* message) {
+// A statement whose count must be 0 (so the count field stays 0): the layout has chunks of a
+// kind the editor cannot hold.
+std::function<void(TDefinitionReader&)> ReadUnsupported(uint16_t TGraphicsInfo::*start, const char* message) {
     return [=](TDefinitionReader& r) {
-        r.ReadCountStart(count, start);
-        Refuse(r.Info().*count != 0, message);
+        Refuse(r.Parser().ParseExactNumber() != 0, message);
+        r.Info().*start = uint16_t(r.Parser().ParseNumberInRange(r.Keyword() + " start", 0, kMax16));
     };
 }
 
-std::function<void(TDefinitionReader&)> ReadCounts(uint16_t TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start) {
-    return [=](TDefinitionReader& r) { r.ReadCountStart(count, start); };
+std::function<void(TDefinitionReader&)> ReadCounts(uint16_t TGraphicsInfo::*count, uint16_t TGraphicsInfo::*start,
+                                                   bool oneChunk = false) {
+    return [=](TDefinitionReader& r) { r.ReadCountStart(count, start, oneChunk); };
 }
 
 std::function<void(TDefinitionReader&)> ReadExternOf(uint8_t kind) {
@@ -136,18 +157,20 @@ const std::vector<TStatement>& Statements() {
         {"FONT", STATE_CHUNKS, "bad FONT token",
          [](TDefinitionReader& r) { r.ReadCountStart(&G::FontCount, &G::FontStart); }},
         {"FONTM", STATE_CHUNKS, "bad FONTM token",
-         ReadUnsupported(&G::FontMCount, &G::FontMStart, "FONTM chunks are not supported by Tavok!")},
-        {"PICS", STATE_CHUNKS, "bad PICS token", ReadPics},
-        {"PICM", STATE_CHUNKS, "bad PICM token", ReadPicMs},
-        {"SPRITES", STATE_CHUNKS, "bad SPRITES token", ReadSprites},
-        {"TILE8", STATE_CHUNKS, "bad TILE8 token", ReadCounts(&G::Tile8Count, &G::Tile8Start)},
-        {"TILE8M", STATE_CHUNKS, "bad TILE8M token", ReadCounts(&G::Tile8MCount, &G::Tile8MStart)},
+         ReadUnsupported(&G::FontMStart, "FONTM chunks are not supported by Tavok!")},
+        {"PICS", STATE_CHUNKS, "bad PICS token", ReadWithTable(&G::PicCount, &G::PicStart, &G::PicInfo)},
+        {"PICM", STATE_CHUNKS, "bad PICM token", ReadWithTable(&G::PicMCount, &G::PicMStart, &G::PicMInfo)},
+        {"SPRITES", STATE_CHUNKS, "bad SPRITES token",
+         ReadWithTable(&G::SpriteCount, &G::SpriteStart, &G::SpriteInfo)},
+        // An 8 x 8 set is one chunk, whatever its count of tiles.
+        {"TILE8", STATE_CHUNKS, "bad TILE8 token", ReadCounts(&G::Tile8Count, &G::Tile8Start, true)},
+        {"TILE8M", STATE_CHUNKS, "bad TILE8M token", ReadCounts(&G::Tile8MCount, &G::Tile8MStart, true)},
         {"TILE16", STATE_CHUNKS, "bad TILE16 token", ReadCounts(&G::Tile16Count, &G::Tile16Start)},
         {"TILE16M", STATE_CHUNKS, "bad TILE16M token", ReadCounts(&G::Tile16MCount, &G::Tile16MStart)},
         {"TILE32", STATE_CHUNKS, "bad TILE32 token",
-         ReadUnsupported(&G::Tile32Count, &G::Tile32Start, "TILE32 chunks are not supported by Tavok!")},
+         ReadUnsupported(&G::Tile32Start, "TILE32 chunks are not supported by Tavok!")},
         {"TILE32M", STATE_CHUNKS, "bad TILE32M token",
-         ReadUnsupported(&G::Tile32MCount, &G::Tile32MStart, "TILE32M chunks are not supported by Tavok!")},
+         ReadUnsupported(&G::Tile32MStart, "TILE32M chunks are not supported by Tavok!")},
         {"MISC", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_MISC)},
         {"TERMINATOR", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_TERMINATOR)},
         {"B800TEXT", STATE_CHUNKS, "bad extern token", ReadExternOf(EXTERN_B800TEXT)},
@@ -170,12 +193,12 @@ void TDefinitionReader::BeginHeader() {
 }
 
 void TDefinitionReader::BeginChunkList() {
-    fInfo->NumChunks = fParser.ParseNumber();
+    fInfo->NumChunks = int(fParser.ParseNumberInRange("CHUNKS", 0, kMax16));
     fState = STATE_CHUNKS;
 }
 
 void TDefinitionReader::ReadExtern(uint8_t kind) {
-    int chunk = fParser.ParseNumber();
+    int64_t chunk = fParser.ParseNumberInRange(fKeyword + " chunk", 0, kMax16);
     auto entry = std::make_shared<TExtern>();
     entry->kind = kind;
     entry->defname = fParser.ParseIdent(true);
@@ -194,10 +217,12 @@ void TDefinitionReader::ReadStatement() {
     int kind;
     std::string text = fParser.ParseToken(kind, false);
     if (kind != TParser::TOKEN_IDENT) {
-        throw Message("Error in definition file: expected identifier but encountered \"" + text + "\"");
+        throw Message("Error in definition file: expected identifier but encountered \"" + EchoedToken(text) + "\"");
     }
-    const TStatement* statement = FindStatement(UpperCase(text));
-    if (!statement) throw Message("Error in definition file: unhandled identifier \"" + text + "\"");
+    fKeyword = UpperCase(text);
+    const TStatement* statement = FindStatement(fKeyword);
+    if (!statement) throw Message("Error in definition file: unhandled identifier \"" + EchoedToken(text) + "\"");
+    if (fState == STATE_START && statement->state != STATE_START) throw Message(NoGalaxyText(fKeyword));
     if (fState != statement->state) throw Message(statement->stateMessage);
     statement->read(*this);
 }

@@ -1,6 +1,8 @@
 #include "project/parser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/message.h"
@@ -8,6 +10,12 @@
 namespace tavok {
 
 namespace {
+
+constexpr size_t kEchoedTokenLength = 80;
+constexpr std::string_view kCutMark = "...";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnds("\n\0", 2);
+constexpr int64_t kReadBlockSize = 65536;
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 bool IsBinaryDigit(uint8_t c) { return c == '0' || c == '1'; }
@@ -17,18 +25,54 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
-// Accumulates digits of the given base in 32 bits, wrapping modulo 2^32.
-uint32_t DigitsValue(const std::string& text, size_t from, uint32_t base) {
-    uint32_t value = 0;
-    for (size_t i = from; i < text.size(); ++i) {
+// The value of a number token's text, both as the tokenizer has always given it (digits
+// accumulated modulo 2^32) and exactly (empty when it does not fit 64 bits).
+struct TNumberValue {
+    int32_t wrapped = 0;
+    std::optional<int64_t> exact;
+};
+
+TNumberValue NumberValue(const std::string& text) {
+    bool negative = !text.empty() && text[0] == '-';
+    size_t digits = negative ? 1 : 0;
+    uint32_t base = 10;
+    if (text.size() >= digits + 2 && text[digits] == '0') {
+        char prefix = static_cast<char>(std::tolower(static_cast<unsigned char>(text[digits + 1])));
+        if (prefix == 'x') base = 16;
+        if (prefix == 'b') base = 2;
+        if (base != 10) digits += 2;
+    }
+    // The largest magnitude a 64-bit value can take with this sign.
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    uint32_t wrapped = 0;
+    uint64_t magnitude = 0;
+    bool fits = true;
+    for (size_t i = digits; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         uint32_t digit = std::isdigit(c) ? c - '0' : static_cast<uint32_t>(std::tolower(c) - 'a' + 10);
-        value = value * base + digit;
+        wrapped = wrapped * base + digit;
+        fits = fits && magnitude <= (limit - digit) / base;
+        if (fits) magnitude = magnitude * base + digit;
     }
+    TNumberValue value;
+    value.wrapped = static_cast<int32_t>(negative ? 0u - wrapped : wrapped);
+    if (fits) value.exact = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     return value;
 }
 
+std::string ReadAll(TStream& stream) {
+    std::string text;
+    std::string block(static_cast<size_t>(kReadBlockSize), '\0');
+    for (int64_t n; (n = stream.Read(block.data(), kReadBlockSize)) > 0;) text.append(block, 0, static_cast<size_t>(n));
+    return text;
+}
+
 }  // namespace
+
+std::string EchoedToken(const std::string& text) {
+    if (text.size() <= kEchoedTokenLength) return text;
+    return text.substr(0, kEchoedTokenLength - kCutMark.size()) + std::string(kCutMark);
+}
 
 std::shared_ptr<TParser> TParser::Open(const TUrl& url) {
     if (!url.Stream() && !url.Object() && GetFileType(url.Path()) == FILETYPE_DIR) return nullptr;
@@ -36,6 +80,9 @@ std::shared_ptr<TParser> TParser::Open(const TUrl& url) {
     if (!stream) return nullptr;
     auto parser = std::make_shared<TParser>();
     parser->in = stream;
+    parser->fText = ReadAll(*stream);
+    if (parser->fText.starts_with(kByteOrderMark)) parser->fText.erase(0, kByteOrderMark.size());
+    parser->fFileName = url.Stream() || url.Object() ? "" : url.Path();
     return parser;
 }
 
@@ -45,7 +92,8 @@ void TParser::Close() {
     line.clear();
     pos = 0;
     lineNumber = 0;
-    fExhausted = false;
+    fText.clear();
+    fNextLine = 0;
 }
 
 bool TParser::IsAlpha(uint8_t c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -53,20 +101,18 @@ bool TParser::IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool TParser::IsHexDigit(uint8_t c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool TParser::IsAlphaNum(uint8_t c) { return IsAlpha(c) || IsDigit(c); }
 
-// A stream that cannot tell its end (or lies about it) must not keep the skipping loop alive:
-// a line read that moves nowhere and gives nothing counts as the end too.
-bool TParser::StreamAtEnd() { return !in || fExhausted || in->Eof(); }
-
+// A line ends at a line feed, a zero byte or the end of the text; carriage returns are dropped.
 void TParser::ReadNextLine() {
-    int64_t before = in->Pos();
-    line = in->ReadLine();
+    size_t end = std::min(fText.find_first_of(kLineEnds, fNextLine), fText.size());
+    line.assign(fText, fNextLine, end - fNextLine);
+    std::erase(line, '\r');
+    fNextLine = std::min(end + 1, fText.size());
     pos = 0;
     ++lineNumber;
-    if (line.empty() && in->Pos() == before) fExhausted = true;
 }
 
 void TParser::SkipWhitespaces() {
-    while (!(StreamAtEnd() && AtEndOfLine())) {
+    while (!(TextAtEnd() && AtEndOfLine())) {
         if (AtEndOfLine()) {
             ReadNextLine();
         } else if (IsBlank(CharAt(pos))) {
@@ -81,7 +127,7 @@ void TParser::SkipWhitespaces() {
 
 bool TParser::Done() {
     SkipWhitespaces();
-    return StreamAtEnd() && AtEndOfLine();
+    return TextAtEnd() && AtEndOfLine();
 }
 
 void TParser::SkipWhile(bool (*test)(uint8_t)) {
@@ -149,14 +195,14 @@ bool TParser::Parse(int kind, const std::string& expected, bool caseSensitive) {
     }
     bool same = caseSensitive ? text == expected : UpperCase(text) == UpperCase(expected);
     if (!expected.empty() && !same) {
-        HandleError("expected \"" + expected + "\" but encountered \"" + text + "\"");
+        HandleError("expected \"" + expected + "\" but encountered \"" + EchoedToken(text) + "\"");
     }
     return true;
 }
 
 void TParser::HandleUnexpected(const std::string& expected, int kind, const std::string& text) const {
     std::string message = "expected " + expected + " but encountered " + GetTokenName(kind);
-    if (!text.empty()) message += " \"" + text + "\"";
+    if (!text.empty()) message += " \"" + EchoedToken(text) + "\"";
     HandleError(message);
 }
 
@@ -167,25 +213,34 @@ std::string TParser::ParseIdent(bool allowDigitStart) {
     return text;
 }
 
-int TParser::ParseNumber() {
+std::string TParser::NumberToken() {
     int kind;
     std::string text = ParseToken(kind, false);
     if (kind != TOKEN_NUMBER) HandleUnexpected("number", kind, text);
-    return NumberValue(text);
+    return text;
 }
 
-int TParser::NumberValue(const std::string& text) {
-    bool negative = !text.empty() && text[0] == '-';
-    size_t digits = negative ? 1 : 0;
-    uint32_t base = 10;
-    if (text.size() >= digits + 2 && text[digits] == '0') {
-        char prefix = static_cast<char>(std::tolower(static_cast<unsigned char>(text[digits + 1])));
-        if (prefix == 'x') base = 16;
-        if (prefix == 'b') base = 2;
-        if (base != 10) digits += 2;
-    }
-    uint32_t value = DigitsValue(text, digits, base);
-    return static_cast<int32_t>(negative ? 0u - value : value);
+int TParser::ParseNumber() { return NumberValue(NumberToken()).wrapped; }
+
+std::optional<int64_t> TParser::ParseExactNumber(std::string* text) {
+    std::string token = NumberToken();
+    std::optional<int64_t> value = NumberValue(token).exact;
+    if (text) *text = std::move(token);
+    return value;
+}
+
+int64_t TParser::ParseNumberInRange(const std::string& what, int64_t min, int64_t max) {
+    std::string text;
+    std::optional<int64_t> value = ParseExactNumber(&text);
+    if (!value || *value < min || *value > max) HandleRangeError(what, text, min, max);
+    return *value;
+}
+
+void TParser::HandleRangeError(const std::string& what, const std::string& value, int64_t min, int64_t max) const {
+    std::string where = "Line " + std::to_string(lineNumber);
+    if (!fFileName.empty()) where += " of \"" + fFileName + "\"";
+    throw Message(where + ": " + what + " " + EchoedToken(value) + " is out of range (" + std::to_string(min) +
+                  " to " + std::to_string(max) + ")");
 }
 
 std::string TParser::ParseFilename() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/stream.h"
@@ -8,9 +9,14 @@
 
 namespace tavok {
 
+// A token as it may stand in a message: at most 80 characters, a longer one cut with "...".
+std::string EchoedToken(const std::string& text);
+
 // A line tokenizer for the project's text files (definition files, sprite definition files).
 // Blanks, tabs, line ends and "#" comments separate tokens; a token never spans two lines.
 // Every mismatch of an expectation throws a Message naming the line.
+// The whole text is read into memory when the parser opens; a leading UTF-8 byte order mark is
+// dropped, as the text editors of Windows write one.
 class TParser {
 public:
     static constexpr int TOKEN_EOF = -1;
@@ -48,21 +54,31 @@ public:
     // The next token must be a number: decimal, "0x" hexadecimal or "0b" binary, optionally
     // negative; digits accumulate modulo 2^32.
     int ParseNumber();
+    // The next token must be a number; its exact value, empty when that does not fit 64 bits.
+    std::optional<int64_t> ParseExactNumber(std::string* text = nullptr);
+    // The next token must be a number from min to max; any other value, however many digits it
+    // has, is refused through HandleRangeError with what names the value.
+    int64_t ParseNumberInRange(const std::string& what, int64_t min, int64_t max);
+    // Throws "Line <n> of \"<file>\": <what> <value> is out of range (<min> to <max>)".
+    [[noreturn]] void HandleRangeError(const std::string& what, const std::string& value, int64_t min,
+                                       int64_t max) const;
     // The characters from the next token up to a blank, a tab, "#" or the end of the line.
     std::string ParseFilename();
 
 private:
-    // The value of a number token's text.
-    static int NumberValue(const std::string& text);
+    // The text of the next token, which must be a number.
+    std::string NumberToken();
     bool AtEndOfLine() const { return pos >= static_cast<int>(line.size()); }
     uint8_t CharAt(int index) const { return static_cast<uint8_t>(line[static_cast<size_t>(index)]); }
-    bool StreamAtEnd();
+    bool TextAtEnd() const { return fNextLine >= fText.size(); }
     void ReadNextLine();
     void SkipWhile(bool (*test)(uint8_t));
     void ScanNumberDigits();
     [[noreturn]] void HandleUnexpected(const std::string& expected, int kind, const std::string& text) const;
 
-    bool fExhausted = false;  // the stream gave nothing on the last read
+    std::string fText;      // the whole text
+    size_t fNextLine = 0;   // index in fText where the line after the current one starts
+    std::string fFileName;  // the path the text came from; "" for a stream
 };
 
 using TParserPtr = std::shared_ptr<TParser>;

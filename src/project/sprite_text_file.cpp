@@ -1,5 +1,6 @@
 #include "project/sprite_text_file.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/log.h"
@@ -9,41 +10,78 @@ namespace tavok {
 
 namespace {
 
-std::string Pixels(int64_t globalUnits) { return std::to_string(globalUnits / 16); }
+// The sprite table holds each value in 16 signed bits: global units of -32768 to 32767, which
+// are the pixels -2048 to 2047.
+constexpr int64_t kMinPixels = -2048;
+constexpr int64_t kMaxPixels = 2047;
+// A hitbox edge counts from the image's corner: far enough to reach any edge from any offset.
+constexpr int64_t kMaxEdgeFromImage = kMaxPixels - kMinPixels;
+constexpr int64_t kMinShifts = -32768;
+constexpr int64_t kMaxShifts = 32767;
 
-// Pixels back to global units; a hostile value wraps instead of overflowing.
-int GlobalUnits(int64_t pixels) { return static_cast<int>(static_cast<uint32_t>(pixels * 16)); }
+std::string Pixels(int64_t globalUnits) { return std::to_string(globalUnits / 16); }
 
 void Expect(TParser& parser, const char* symbol) { parser.Parse(TParser::TOKEN_SYMBOL, symbol, true); }
 
-// "[" number { "," number } "]" with count numbers.
-std::vector<int64_t> ReadNumberList(TParser& parser, int count) {
-    std::vector<int64_t> values;
-    Expect(parser, "[");
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) Expect(parser, ",");
-        values.push_back(parser.ParseNumber());
-    }
-    Expect(parser, "]");
-    return values;
-}
+struct TEdge {
+    const char* name;
+    int axis;  // 0 for x, 1 for y
+};
 
-// The rest of an entry after its number: ": [a, b, c, d], [e, f], s".
-void ReadEntryInto(TParser& parser, TSprite& sprite) {
-    Expect(parser, ":");
-    std::vector<int64_t> hitbox = ReadNumberList(parser, 4);
-    Expect(parser, ",");
-    std::vector<int64_t> offset = ReadNumberList(parser, 2);
-    Expect(parser, ",");
-    int shifts = parser.ParseNumber();
-    sprite.xl = GlobalUnits(hitbox[0] + offset[0]);
-    sprite.yl = GlobalUnits(hitbox[1] + offset[1]);
-    sprite.xh = GlobalUnits(hitbox[2] + offset[0]);
-    sprite.yh = GlobalUnits(hitbox[3] + offset[1]);
-    sprite.xoff = GlobalUnits(offset[0]);
-    sprite.yoff = GlobalUnits(offset[1]);
-    sprite.shifts = shifts;
-}
+constexpr TEdge kEdges[4] = {{"hitbox left", 0}, {"hitbox top", 1}, {"hitbox right", 0}, {"hitbox bottom", 1}};
+constexpr const char* kOffsetNames[2] = {"x offset", "y offset"};
+
+// Reads the rest of an entry after its number, ": [a, b, c, d], [e, f], s", each value checked
+// against what the sprite's field can hold.
+class TEntryReader {
+public:
+    TEntryReader(TParser& parser, int64_t index) : fParser(parser), fSprite("sprite " + std::to_string(index) + " ") {}
+
+    void ReadInto(TSprite& sprite) {
+        Expect(fParser, ":");
+        Expect(fParser, "[");
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) Expect(fParser, ",");
+            fEdges[i] = fParser.ParseNumberInRange(fSprite + kEdges[i].name, -kMaxEdgeFromImage, kMaxEdgeFromImage);
+        }
+        Expect(fParser, "]");
+        Expect(fParser, ",");
+        Expect(fParser, "[");
+        for (int axis = 0; axis < 2; ++axis) {
+            if (axis > 0) Expect(fParser, ",");
+            fOffset[axis] = fParser.ParseNumberInRange(fSprite + kOffsetNames[axis], kMinPixels, kMaxPixels);
+            CheckEdgesFromOrigin(axis);
+        }
+        Expect(fParser, "]");
+        Expect(fParser, ",");
+        sprite.shifts = int(fParser.ParseNumberInRange(fSprite + "shifts", kMinShifts, kMaxShifts));
+        sprite.xl = GlobalUnits(fEdges[0] + fOffset[0]);
+        sprite.yl = GlobalUnits(fEdges[1] + fOffset[1]);
+        sprite.xh = GlobalUnits(fEdges[2] + fOffset[0]);
+        sprite.yh = GlobalUnits(fEdges[3] + fOffset[1]);
+        sprite.xoff = GlobalUnits(fOffset[0]);
+        sprite.yoff = GlobalUnits(fOffset[1]);
+    }
+
+private:
+    static int GlobalUnits(int64_t pixels) { return int(pixels * 16); }
+
+    // Each edge of the axis, counted from the sprite's origin, must fit its field too.
+    void CheckEdgesFromOrigin(int axis) const {
+        for (int i = 0; i < 4; ++i) {
+            int64_t fromOrigin = fEdges[i] + fOffset[axis];
+            if (kEdges[i].axis == axis && (fromOrigin < kMinPixels || fromOrigin > kMaxPixels)) {
+                fParser.HandleRangeError(fSprite + kEdges[i].name + " + " + kOffsetNames[axis],
+                                         std::to_string(fromOrigin), kMinPixels, kMaxPixels);
+            }
+        }
+    }
+
+    TParser& fParser;
+    std::string fSprite;  // "sprite <n> ", leading the name of each value
+    int64_t fEdges[4] = {};
+    int64_t fOffset[2] = {};
+};
 
 }  // namespace
 
@@ -75,12 +113,14 @@ void WriteSpriteText(TStream& stream, const std::vector<TSpritePtr>& sprites) {
 
 void ReadSpriteText(TParser& parser, const std::vector<TSpritePtr>& sprites) {
     while (!parser.Done()) {
-        int n = parser.ParseNumber();
-        if (n < 0 || n >= static_cast<int64_t>(sprites.size())) {
-            throw Message("Error in sprite definition file: sprite number out of range: " + std::to_string(n) +
+        std::string text;
+        std::optional<int64_t> n = parser.ParseExactNumber(&text);
+        if (!n || *n < 0 || *n >= static_cast<int64_t>(sprites.size())) {
+            throw Message("Error in sprite definition file: sprite number out of range: " +
+                          (n ? std::to_string(*n) : EchoedToken(text)) +
                           " (line " + std::to_string(parser.lineNumber) + ")");
         }
-        ReadEntryInto(parser, *sprites[static_cast<size_t>(n)]);
+        TEntryReader(parser, *n).ReadInto(*sprites[static_cast<size_t>(*n)]);
     }
 }
 

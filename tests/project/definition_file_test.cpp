@@ -46,11 +46,14 @@ protected:
 
 TEST_F(DefinitionFile, ReaderRefusalsThrowTheirExactMessages) {
     const std::string parser = "Parser Error:\n\nline number ";
+    const std::string noGalaxy = "Error in definition file: no \"GALAXY\" statement before ";
+    const std::string longWord(200, 'w');
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"GAMEEXT CK4", "bad GAMEEXT token"},
-        {"GRSTARTS 3", "bad GRSTART token"},
-        {"CHUNKS 4", "bad CHUNKS token"},
-        {"FONT 1 2", "bad FONT token"},
+        {"GAMEEXT CK4", noGalaxy + "GAMEEXT"},
+        {"grstarts 3", noGalaxy + "GRSTARTS"},
+        {"# Keen 4\nCHUNKS 4", noGalaxy + "CHUNKS"},
+        {"FONT 1 2", noGalaxy + "FONT"},
+        {"MISC 1 a", noGalaxy + "MISC"},
         {"GALAXY GALAXY", "bad GALAXY token"},
         {"GALAXY FONT 1 2", "bad FONT token"},
         {"GALAXY FONTM 0 2", "bad FONTM token"},
@@ -74,16 +77,22 @@ TEST_F(DefinitionFile, ReaderRefusalsThrowTheirExactMessages) {
         {"GALAXY CHUNKS 4 EXEINFO a 1 2 3 4", "bad EXEINFO token"},
         {"GALAXY CHUNKS 4 GALAXY", "bad GALAXY token"},
         {"GALAXY GRSTARTS 5", "GRSTARTS must be either 3 or 4"},
+        {"GALAXY GRSTARTS 4294967299", "GRSTARTS must be either 3 or 4"},
+        {"GALAXY GRSTARTS 18446744073709551619", "GRSTARTS must be either 3 or 4"},
         {"GALAXY\nGRSTARTS abc", parser + "2: expected number but encountered identifier \"abc\""},
         {"GALAXY CHUNKS 9 FONTM 1 0", "FONTM chunks are not supported by Tavok!"},
         {"GALAXY CHUNKS 9 FONTM 65536 0", "FONTM chunks are not supported by Tavok!"},
         {"GALAXY CHUNKS 9 TILE32 1 0", "TILE32 chunks are not supported by Tavok!"},
+        {"GALAXY CHUNKS 9 TILE32 65536 0", "TILE32 chunks are not supported by Tavok!"},
         {"GALAXY CHUNKS 9 TILE32M 0x1 0", "TILE32M chunks are not supported by Tavok!"},
         {"GALAXY CHUNKS 999 MISC 100 a MISC 90 b", "EXTERN order messed up!"},
         {"GALAXY CHUNKS 101 MISC 100 a TEXT 200 b", "too many EXTERN chunks!"},
         {"12 GALAXY", "Error in definition file: expected identifier but encountered \"12\""},
         {"GALAXY ;", "Error in definition file: expected identifier but encountered \";\""},
         {"GALAXY Fonts 1 2", "Error in definition file: unhandled identifier \"Fonts\""},
+        {"GALAXY " + longWord, "Error in definition file: unhandled identifier \"" + std::string(77, 'w') + "...\""},
+        {"GALAXY GRSTARTS " + longWord,
+         parser + "1: expected number but encountered identifier \"" + std::string(77, 'w') + "...\""},
         {"GALAXY CHUNKS 9\n\nMISC 4", parser + "3: expected identifier but encountered end of file"},
         {"GALAXY CHUNKS 9 MISC 4 -", parser + "1: expected identifier but encountered unhandled symbol \"-\""},
         {"GALAXY CHUNKS 9 FONT 1", parser + "1: expected number but encountered end of file"},
@@ -95,7 +104,10 @@ TEST_F(DefinitionFile, ReaderRefusalsThrowTheirExactMessages) {
 TEST_F(DefinitionFile, ReaderAcceptsWhatTheRefusalsBorderOn) {
     const std::vector<std::string> cases = {
         "galaxy Chunks 4 tile32 0 0",
-        "GALAXY CHUNKS 9 TILE32 65536 0",  // a 16-bit count: 65536 is stored as 0
+        "GALAXY CHUNKS 65535 TILE16 65535 0 TILE8 65535 65534 PICS 65534 1 65534 TILE32M 0 65535",
+        "GALAXY CHUNKS 4 FONT 5 0 SPRITES 0 65535 65535 TILE8M 0 65535",
+        "GALAXY EXEINFO K.EXE 33553920 0 0x1FFFE00 1048560",
+        "\xEF\xBB\xBFGALAXY CHUNKS 4",  // a byte order mark, as Windows editors write one
         "GALAXY GRSTARTS 4",
         "GALAXY CHUNKS 102 MISC 100 a TEXT 200 b",
         "GALAXY CHUNKS 102 MISC 100 a TEXT 100 b",
@@ -103,14 +115,41 @@ TEST_F(DefinitionFile, ReaderAcceptsWhatTheRefusalsBorderOn) {
     for (const auto& text : cases) EXPECT_EQ(ErrorOf(text), "(no error)") << text;
 }
 
+// A number that does not fit its field, or names chunks beyond the 65535 a layout can hold, is
+// refused with the file, the line and the range; none wraps into a value that would pass.
+TEST_F(DefinitionFile, NumbersOutsideTheirRangeAreRefused) {
+    const std::string where = "Line 3 of \"" + fDir.File("game.def") + "\": ";
+    const std::string head = "GALAXY\nCHUNKS 4751\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"GALAXY\n\nCHUNKS 65536", "CHUNKS 65536 is out of range (0 to 65535)"},
+        {"GALAXY\n\nCHUNKS -1", "CHUNKS -1 is out of range (0 to 65535)"},
+        {head + "PICS -1 4 0", "PICS count -1 is out of range (0 to 65535)"},
+        {head + "PICS 4294967297 4 0", "PICS count 4294967297 is out of range (0 to 65535)"},
+        {head + "PICS 65 65471 0", "PICS start 65471 is out of range (0 to 65470)"},
+        {head + "PICS 65 4 65535", "PICS table chunk 65535 is out of range (0 to 65534)"},
+        {head + "TILE16 2147483647 370", "TILE16 count 2147483647 is out of range (0 to 65535)"},
+        {head + "TILE8 65536 368", "TILE8 count 65536 is out of range (0 to 65535)"},
+        {head + "TILE8 72 65535", "TILE8 start 65535 is out of range (0 to 65534)"},
+        {head + "FONT 0 65536", "FONT start 65536 is out of range (0 to 65535)"},
+        {head + "TILE32 0 -1", "TILE32 start -1 is out of range (0 to 65535)"},
+        {head + "MISC 99999999999999999999 a", "MISC chunk 99999999999999999999 is out of range (0 to 65535)"},
+        {"GALAXY\n\nEXEINFO K.EXE -1 0 0 0", "EXEINFO image size -1 is out of range (0 to 33553920)"},
+        {"GALAXY\n\nEXEINFO K.EXE 0 33553921 0 0", "EXEINFO EGAHEAD offset 33553921 is out of range (0 to 33553920)"},
+        {"GALAXY\n\nEXEINFO K.EXE 0 0 0x80000000 0",
+         "EXEINFO EGADICT offset 0x80000000 is out of range (0 to 33553920)"},
+        {"GALAXY\n\nEXEINFO K.EXE 0 0 0 1048561", "EXEINFO header size 1048561 is out of range (0 to 1048560)"},
+    };
+    for (const auto& [text, message] : cases) EXPECT_EQ(ErrorOf(text), where + message) << text;
+}
+
 TEST_F(DefinitionFile, ExternCountMustFitSixteenBits) {
     std::string lines;
     for (int i = 0; i < 65535; ++i) lines += "MISC 0 a\n";
-    auto info = Parse("GALAXY CHUNKS 1000000\n" + lines);
+    auto info = Parse("GALAXY CHUNKS 65535\n" + lines);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->ExternCount, 65535);
     EXPECT_EQ(info->Externs.size(), 65535u);
-    EXPECT_EQ(ErrorOf("GALAXY CHUNKS 1000000\n" + lines + "MISC 0 a\n"), "too many EXTERN chunks!");
+    EXPECT_EQ(ErrorOf("GALAXY CHUNKS 65535\n" + lines + "MISC 0 a\n"), "too many EXTERN chunks!");
 }
 
 TEST_F(DefinitionFile, ReaderStoresEveryStatement) {
@@ -123,7 +162,7 @@ TEST_F(DefinitionFile, ReaderStoresEveryStatement) {
         "\tEXEINFO KEEN4E.EXE 0x3A5B0 0b1010 30 40\n"
         "\tCHUNKS\n 4751\n"
         "\t\tFONT 3 3 FONTM 0 6 PICS 115 6 0 PICM 3 121 1\n"
-        "\t\tSPRITES -1 124 2\n"
+        "\t\tSPRITES 0x18B 124 2\n"
         "\t\tTILE8 104 521 TILE8M 20 522 TILE16 1296 523 TILE16M 2916 1819 TILE32 0 4735 TILE32M 0 4735\n"
         "\t\tTERMINATOR 4735 credits\n"
         "\t\tB800TEXT 4736 1\n"
@@ -148,7 +187,7 @@ TEST_F(DefinitionFile, ReaderStoresEveryStatement) {
     EXPECT_EQ(info->PicCount, 115);
     EXPECT_EQ(info->PicInfo, 0);
     EXPECT_EQ(info->PicMStart, 121);
-    EXPECT_EQ(info->SpriteCount, 65535);
+    EXPECT_EQ(info->SpriteCount, 395);
     EXPECT_EQ(info->SpriteInfo, 2);
     EXPECT_EQ(info->Tile16MCount, 2916);
     EXPECT_EQ(info->Tile32MStart, 4735);
@@ -166,11 +205,11 @@ TEST_F(DefinitionFile, ReaderStoresEveryStatement) {
 }
 
 TEST_F(DefinitionFile, ReaderDefaultsAndWidths) {
-    auto info = Parse("GALAXY EGAGRAPH ..\\DATA\\KDREAMS.EGA # chunk file\nGRAPHICSFORMAT EGA CHUNKS 70000");
+    auto info = Parse("GALAXY EGAGRAPH ..\\DATA\\KDREAMS.EGA # chunk file\nGRAPHICSFORMAT EGA CHUNKS 65535");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->grfile, "..\\DATA\\KDREAMS.EGA");
-    EXPECT_EQ(info->NumChunks, 70000);
-    EXPECT_EQ(info->ExternStart, 70000 % 65536);
+    EXPECT_EQ(info->NumChunks, 65535);
+    EXPECT_EQ(info->ExternStart, 65535);
     EXPECT_EQ(info->ExternCount, 0);
     EXPECT_TRUE(info->Externs.empty());
 
@@ -347,8 +386,8 @@ TEST_F(DefinitionWriter, WriterAndReaderAgree) {
              g.Tile16MStart = 1810; g.Tile32Start = 3016; g.Tile32MStart = 3016; g.ExternStart = 3016; }, {}},
         {"1", 3, [](TGraphicsInfo& g) { g.NumChunks = 9; g.PicCount = 5; g.PicStart = 1; g.ExternStart = 6; },
          {MakeExtern(EXTERN_MISC, "a"), MakeExtern(EXTERN_TERMINATOR, "_T2"), MakeExtern(EXTERN_DEMO, "-3")}},
-        {"ck6", 3, [](TGraphicsInfo& g) { g.NumChunks = 65535 + 5; g.SpriteCount = 65535; g.SpriteStart = 65535;
-             g.SpriteInfo = 65535; g.ExternStart = 65535; },
+        {"ck6", 3, [](TGraphicsInfo& g) { g.NumChunks = 65535; g.SpriteCount = 65532; g.SpriteStart = 1;
+             g.SpriteInfo = 0; g.ExternStart = 65533; },
          {MakeExtern(EXTERN_B800TEXT, "0x1F"), MakeExtern(EXTERN_TEXT, "9lives")}},
         {"-7", 4, [](TGraphicsInfo& g) { g.FontCount = 2; g.NumChunks = 2; g.ExternStart = 2; }, {}},
     };

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/memory_stream.h"
 #include "platform/message.h"
+#include "support/temp_dir.h"
 
 namespace tavok {
 namespace {
@@ -103,13 +104,57 @@ TEST(SpriteTextFile, ReaderTakesTokensAsTheyCome) {
         "# hitbox, offset, shifts\n"
         "3: [0x1, 0b10, 3, 4], [-1, -2], 4   1:[1,1,1,1],[1,1],1\n"
         "1\n:\n[\n2 , 2 ,2,2 ] # split over lines\n, [ 2, 2 ], 2\n"
-        "0: [0, 0, 0, 0], [0x7FFFFFFF, 0], 0\n",
+        "0: [4095, -4095, 0, 0], [-2048, 2047], -32768\n",
         sprites);
     EXPECT_EQ(error, "");
     EXPECT_EQ(ValuesOf(*sprites[3]), (TValues{-16, -32, 0, 0, 32, 32, 4}));
     EXPECT_EQ(ValuesOf(*sprites[1]), (TValues{32, 32, 64, 64, 64, 64, 2}));
     EXPECT_EQ(ValuesOf(*sprites[2]), (TValues{0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(sprites[0]->xoff, -16);  // 0x7FFFFFFF pixels wrap instead of overflowing
+    EXPECT_EQ(ValuesOf(*sprites[0]), (TValues{-32768, 32752, 32752, -32768, -32768, 32752, -32768}));
+}
+
+// The sprite table holds 16-bit values: global units -32768 to 32767, pixels -2048 to 2047. A
+// value beyond, however many digits it has, is refused naming the line and the range.
+TEST(SpriteTextFile, ValuesBeyondTheirFieldsAreRefused) {
+    const std::string entry = "1: [0, 0, 0, 0], [0, 0], 0\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"0: [70000, 0, 0, 0], [0, 0], 0", "Line 2: sprite 0 hitbox left 70000 is out of range (-4095 to 4095)"},
+        {"0: [0, 0, 0, 0], [0, 12345678901234567890], 0",
+         "Line 2: sprite 0 y offset 12345678901234567890 is out of range (-2048 to 2047)"},
+        {"0: [0, 0, 0, 0], [0x800, 0], 0", "Line 2: sprite 0 x offset 0x800 is out of range (-2048 to 2047)"},
+        {"0: [0, 0, 0, 0], [0, 0], 32768", "Line 2: sprite 0 shifts 32768 is out of range (-32768 to 32767)"},
+        {"0: [0, 0, 4000, 0], [100, 0], 0",
+         "Line 2: sprite 0 hitbox right + x offset 4100 is out of range (-2048 to 2047)"},
+        {"0: [0, -2049, 0, 0],\n[0,\n0], 0",
+         "Line 4: sprite 0 hitbox top + y offset -2049 is out of range (-2048 to 2047)"},
+        {"18446744073709551616: [0, 0, 0, 0], [0, 0], 0",
+         "Error in sprite definition file: sprite number out of range: 18446744073709551616 (line 2)"},
+        {"-0x10: [0, 0, 0, 0], [0, 0], 0", "Error in sprite definition file: sprite number out of range: -16 (line 2)"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::vector<TSpritePtr> sprites = FreshSprites(2);
+        EXPECT_EQ(ReadInto(entry + text, sprites), message) << text;
+    }
+}
+
+// A file names itself in the message; one that begins with a UTF-8 byte order mark reads as if
+// it had none.
+TEST(SpriteTextFile, FileIsNamedAndItsByteOrderMarkSkipped) {
+    testing::TempDir dir;
+    const std::string path = dir.File("CK4_sprites.txt");
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF"
+                                          << "0: [1, 2, 3, 4], [5, 6], 4\r\n1: [0, 0, 0, 0], [0, 0], 70000\r\n";
+    std::vector<TSpritePtr> sprites = FreshSprites(2);
+    auto parser = TParser::Open(path);
+    ASSERT_NE(parser, nullptr);
+    try {
+        ReadSpriteText(*parser, sprites);
+        ADD_FAILURE() << "70000 shifts accepted";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()),
+                  "Line 2 of \"" + path + "\": sprite 1 shifts 70000 is out of range (-32768 to 32767)");
+    }
+    EXPECT_EQ(ValuesOf(*sprites[0]), (TValues{80, 96, 96, 128, 128, 160, 4}));
 }
 
 TEST(SpriteTextFile, ReaderRefusalsNameTheLine) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/message.h"
@@ -111,6 +112,71 @@ TEST(ParserTokens, NumberValuesWrapModulo2To32) {
     }
 }
 
+// Exact values, the whole 64-bit range and nothing beyond it, whatever the form.
+TEST(ParserTokens, ExactNumbersNeverWrap) {
+    const std::vector<std::pair<std::string, std::optional<int64_t>>> cases = {
+        {"0", 0},
+        {"-0x10", -16},
+        {"0b", 0},
+        {"4294967295", 4294967295LL},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"0x7FFFFFFFFFFFFFFF", INT64_MAX},
+        {"-0x8000000000000000", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"0x10000000000000000", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"0b" + std::string(64, '1'), std::nullopt},
+    };
+    for (const auto& [text, value] : cases) {
+        TTextStream stream(text);
+        auto parser = TParser::Open(stream);
+        std::string token;
+        EXPECT_EQ(parser->ParseExactNumber(&token), value) << text;
+        EXPECT_EQ(token, text);
+    }
+}
+
+TEST(ParserTokens, ByteOrderMarkOnlyAtTheStartIsDropped) {
+    EXPECT_EQ(Tokens("\xEF\xBB\xBF" "FONT 3", false), (std::vector<TToken>{{kId, "FONT"}, {kNum, "3"}, {kEof, ""}}));
+    EXPECT_EQ(Tokens("\xEF\xBB\xBF", false), (std::vector<TToken>{{kEof, ""}}));
+    EXPECT_EQ(Tokens("A \xEF\xBB\xBF", false),
+              (std::vector<TToken>{{kId, "A"}, {kSym, "\xEF"}, {kSym, "\xBB"}, {kSym, "\xBF"}, {kEof, ""}}));
+    EXPECT_EQ(Tokens("\xEF\xBB" "A", false),
+              (std::vector<TToken>{{kSym, "\xEF"}, {kSym, "\xBB"}, {kId, "A"}, {kEof, ""}}));
+}
+
+TEST(ParserTokens, EchoedTokensAreCutTo80Characters) {
+    EXPECT_EQ(EchoedToken(std::string(80, 'a')), std::string(80, 'a'));
+    EXPECT_EQ(EchoedToken(std::string(81, 'a')), std::string(77, 'a') + "...");
+    EXPECT_EQ(EchoedToken(""), "");
+}
+
+// A stream that counts the calls that read from it.
+class TCountingStream : public TTextStream {
+public:
+    using TTextStream::TTextStream;
+    int64_t Read(void* buffer, int64_t count) override {
+        ++reads;
+        return TTextStream::Read(buffer, count);
+    }
+    int reads = 0;
+};
+
+TEST(ParserOpen, ReadsTheTextOnceAndTokenisesFromMemory) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += std::to_string(i) + ": [0, 0, 0, 0], [0, 0], 4\r\n";
+    TCountingStream stream(text);
+    auto parser = TParser::Open(stream);
+    int reads = stream.reads;
+    EXPECT_LE(reads, int(text.size() / 65536) + 2);
+    int kind = 0;
+    while (kind != kEof) parser->ParseToken(kind, false);
+    EXPECT_EQ(stream.reads, reads);
+    EXPECT_EQ(parser->lineNumber, 5000);
+}
+
 std::string ErrorOf(const std::string& text, const std::function<void(TParser&)>& action) {
     TTextStream stream(text);
     auto parser = TParser::Open(stream);
@@ -129,6 +195,8 @@ TEST(ParserErrors, ExpectationsThrowTheirMessageWithTheLine) {
     auto colon = [](TParser& p) { p.Parse(TParser::TOKEN_SYMBOL, ":", false); };
     auto filename = [](TParser& p) { p.ParseFilename(); };
     auto twoNumbers = [](TParser& p) { p.ParseNumber(); p.ParseNumber(); };
+    auto galaxy = [](TParser& p) { p.Parse(TParser::TOKEN_IDENT, "GALAXY", false); };
+    auto small = [](TParser& p) { p.ParseNumberInRange("the value", -2, 4); };
     const std::vector<std::tuple<std::string, std::function<void(TParser&)>, std::string>> cases = {
         {"abc", number, "1: expected number but encountered identifier \"abc\""},
         {"\n\n# c\n  ;", number, "4: expected number but encountered unhandled symbol \";\""},
@@ -141,8 +209,18 @@ TEST(ParserErrors, ExpectationsThrowTheirMessageWithTheLine) {
         {";", colon, "1: expected \":\" but encountered \";\""},
         {"7", colon, "1: expected unhandled symbol \":\" but encountered number"},
         {"# nothing", filename, "1: expected filename but encountered end-of-file"},
+        {std::string(100, 'x'), number,
+         "1: expected number but encountered identifier \"" + std::string(77, 'x') + "...\""},
+        {std::string(100, 'x'), galaxy,
+         "1: expected \"GALAXY\" but encountered \"" + std::string(77, 'x') + "...\""},
+        {"\n\nx", small, "3: expected number but encountered identifier \"x\""},
     };
     for (const auto& [text, action, message] : cases) EXPECT_EQ(ErrorOf(text, action), prefix + message) << text;
+    EXPECT_EQ(ErrorOf("\n5", small), "Line 2: the value 5 is out of range (-2 to 4)");
+    EXPECT_EQ(ErrorOf("-0x3", small), "Line 1: the value -0x3 is out of range (-2 to 4)");
+    EXPECT_EQ(ErrorOf(std::string(90, '9'), small),
+              "Line 1: the value " + std::string(77, '9') + "... is out of range (-2 to 4)");
+    EXPECT_EQ(ErrorOf("4", small), "(no error)");
 }
 
 TEST(ParserErrors, ParseComparesTextsWithOrWithoutCase) {
@@ -172,6 +250,21 @@ TEST(ParserFilename, RunsToBlankTabHashOrLineEnd) {
     EXPECT_EQ(parser->ParseFilename(), "../up/x.y");
     EXPECT_EQ(parser->lineNumber, 3);
     EXPECT_TRUE(parser->Done());
+}
+
+TEST(ParserOpen, RangeErrorsNameTheFile) {
+    testing::TempDir dir;
+    std::ofstream(dir.File("x.def"), std::ios::binary) << "1\n\n70000\n";
+    auto parser = TParser::Open(dir.File("x.def"));
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(parser->ParseNumberInRange("first", 0, 1), 1);
+    try {
+        parser->ParseNumberInRange("second", 0, 65535);
+        ADD_FAILURE() << "70000 accepted";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()),
+                  "Line 3 of \"" + dir.File("x.def") + "\": second 70000 is out of range (0 to 65535)");
+    }
 }
 
 TEST(ParserOpen, MissingFileAndFolderGiveNull) {
