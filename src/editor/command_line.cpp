@@ -71,6 +71,8 @@ void RunExport(TGrabbedGraphics& document, const std::string& gamedef, const std
                const std::string& gamedir) {
     auto info = ParseDefinitionOrFail(document, gamedef);
     document.ImportGraphics(gamedir, info->ext, info);
+    // A folder without the entries the archive lost would pass for a complete one.
+    if (!document.ImportShortfall.empty()) throw Message(document.ImportShortfall);
     document.DrovakExport(bmpdir, info->ext);
     Notices::Notify("Export finished.", false);
 }

@@ -42,6 +42,10 @@ std::string StripExt(const std::string& path) {
     return path.substr(0, path.size() - (name.size() - dot));
 }
 
+std::string WithExtension(const std::string& name, const std::string& ext) {
+    return ext.empty() ? name : name + "." + ext;
+}
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;

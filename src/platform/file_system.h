@@ -15,6 +15,8 @@ std::string ExtractDir(const std::string& path);
 std::string ExtractExt(const std::string& path);
 std::string StripDir(const std::string& path);
 std::string StripExt(const std::string& path);
+// name + "." + ext; the name alone when ext is empty (a game without an extension).
+std::string WithExtension(const std::string& name, const std::string& ext);
 // Joins a folder and a name with "/" ("" folder gives the name).
 std::string JoinPath(const std::string& dir, const std::string& name);
 

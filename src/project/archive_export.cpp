@@ -65,7 +65,7 @@ void WriteArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std:
     auto info = std::make_shared<TGraphicsInfo>();
     TFileTransaction files;
     std::vector<int32_t> offsets;
-    WriteFile(files, GameFilePath(dir, "EGAGRAPH." + ext), [&](TStream& stream) {
+    WriteFile(files, GameFilePath(dir, WithExtension("EGAGRAPH", ext)), [&](TStream& stream) {
         // Gathered in memory: the coding stream flushes its output after every chunk.
         TDynamicMemoryStream chunks;
         THuffmanStream huff;
@@ -74,11 +74,12 @@ void WriteArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std:
         const TBytes bytes = chunks.ToBytes();
         stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
     });
-    WriteFile(files, GameFilePath(dir, "EGAHEAD." + ext),
+    WriteFile(files, GameFilePath(dir, WithExtension("EGAHEAD", ext)),
               [&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); });
-    WriteFile(files, GameFilePath(dir, "EGADICT." + ext),
+    WriteFile(files, GameFilePath(dir, WithExtension("EGADICT", ext)),
               [&](TStream& stream) { SaveHuffTree(TUrl(stream), doc.hufftree); });
-    WriteFile(files, GameFilePath(dir, "GFXINFOE." + ext), [&](TStream& stream) { info->SaveToFile(TUrl(stream)); });
+    WriteFile(files, GameFilePath(dir, WithExtension("GFXINFOE", ext)),
+              [&](TStream& stream) { info->SaveToFile(TUrl(stream)); });
     if (writeDef) {
         WriteFile(files, GameFilePath(dir, "gfx" + ext + ".def"),
                   [&](TStream& stream) { doc.WriteDrovakDefinition(TUrl(stream), ext, info); });
@@ -95,7 +96,7 @@ void WriteInt24(TStream& stream, int32_t value) {
 }
 
 void TGrabbedGraphics::Export(const std::string& dir, const std::string& ext, bool writeDef, bool fourByteOffsets) {
-    if (!hufftree) hufftree = LoadFolderDictionary(GameFilePath(dir, "EGADICT." + ext));
+    if (!hufftree) hufftree = LoadFolderDictionary(GameFilePath(dir, WithExtension("EGADICT", ext)));
     if (!hufftree) hufftree = CreateDummyHuffTree();
     // The definition file states the offset width of this export; a failed export keeps the old.
     const int previousGrstarts = LastGrstartsValue;

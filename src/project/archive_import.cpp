@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "archive/chunk_tables.h"
 #include "archive/egahead.h"
@@ -39,10 +42,6 @@ std::string DamagedTilesText(int first, int count, const std::string& graphPath)
     return "Tile chunks " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
            Quoted(graphPath) + " are truncated or damaged.";
 }
-std::string InvalidDictionaryWarning(const std::string& path) {
-    return "WARNING: the Huffman dictionary from " + Quoted(path) +
-           " is not valid; chunks it cannot decode will be missing or damaged.";
-}
 std::string ExeSizeMismatchText(const std::string& path) {
     return "executable doesn't match expected size: " + Quoted(path);
 }
@@ -55,6 +54,45 @@ std::string ExeHeaderUnreadableText(const std::string& path) {
 std::string ExeTooShortText(const std::string& path, int64_t start, int64_t length) {
     return "executable is too short for " + std::to_string(length) + " bytes at offset " +
            std::to_string(start) + ": " + Quoted(path);
+}
+
+// How many entries of each kind a layout declares or an import found.
+struct TEntryCounts {
+    int fonts = 0, pictures = 0, maskedPictures = 0, sprites = 0, externs = 0;
+};
+
+TEntryCounts DeclaredCounts(const TGraphicsInfo& info) {
+    return {info.FontCount, info.PicCount, info.PicMCount, info.SpriteCount, info.ExternCount};
+}
+
+template <class TEntry>
+int CountPresent(const std::vector<std::shared_ptr<TEntry>>& entries) {
+    return int(std::count_if(entries.begin(), entries.end(), [](const auto& entry) { return entry != nullptr; }));
+}
+
+TEntryCounts FoundCounts(const TGrabbedGraphics& content) {
+    int sprites = int(std::count_if(content.Sprites.begin(), content.Sprites.end(),
+                                    [](const TSpritePtr& sprite) { return sprite && sprite->bm; }));
+    return {CountPresent(content.Fonts), CountPresent(content.Pics), CountPresent(content.PicMs), sprites,
+            int(content.Externs.size())};
+}
+
+// One line per kind of which fewer were found than declared, under a heading that names the
+// chunk file; "" when nothing is missing.
+std::string ShortfallText(const std::string& graphPath, const TEntryCounts& declared, const TEntryCounts& found) {
+    static const std::pair<const char*, int TEntryCounts::*> kKinds[] = {
+        {"fonts", &TEntryCounts::fonts},
+        {"pictures", &TEntryCounts::pictures},
+        {"masked pictures", &TEntryCounts::maskedPictures},
+        {"sprites", &TEntryCounts::sprites},
+        {"externs", &TEntryCounts::externs}};
+    std::string lines;
+    for (const auto& [kind, count] : kKinds) {
+        if (found.*count >= declared.*count) continue;
+        lines += "\n  " + std::string(kind) + ": " + std::to_string(declared.*count) + " declared, " +
+                 std::to_string(found.*count) + " found";
+    }
+    return lines.empty() ? std::string() : Quoted(graphPath) + " holds fewer entries than declared:" + lines;
 }
 
 // Runs fn, turning a stream failure (data that ends early or does not fit where it must go)
@@ -164,6 +202,8 @@ public:
         LoadHeader(widthMode);
         LoadLayout();
         RequireDictionaryAndHeader();
+        // Taken before Init, which corrects the layout to what it detects.
+        const TEntryCounts declared = fReader->info ? DeclaredCounts(*fReader->info) : TEntryCounts();
         ReadingOrDamaged(DamagedFileText(fGraphName), [&] { fReader->Init(0, 1, 2); });
         staged.hufftree = fReader->dict;
         ReadFonts();
@@ -172,6 +212,7 @@ public:
         ReadTileSets();
         MarkUsedTiles();
         ReadExterns();
+        staged.ImportShortfall = ShortfallText(fGraphName, declared, FoundCounts(staged));
         staged.lastext = fExt;
     }
 
@@ -183,9 +224,9 @@ private:
     void ChooseFileNames() {
         std::string prefix = "EGA";
         if (fDefinition && !fDefinition->grtype.empty()) prefix = fDefinition->grtype;
-        fDictName = InDir(prefix + "DICT." + fExt);
-        fHeadName = InDir(prefix + "HEAD." + fExt);
-        fGraphName = InDir(prefix + "GRAPH." + fExt);
+        fDictName = InDir(WithExtension(prefix + "DICT", fExt));
+        fHeadName = InDir(WithExtension(prefix + "HEAD", fExt));
+        fGraphName = InDir(WithExtension(prefix + "GRAPH", fExt));
         if (!fDefinition) return;
         if (!fDefinition->grfile.empty()) fGraphName = InDir(fDefinition->grfile);
         if (!fDefinition->grtype.empty() && Upper(fDefinition->grtype) != "EGA")
@@ -214,7 +255,8 @@ private:
             fReader->dict = ReadingOrDamaged(DamagedFileText(fExeName), [&] { return LoadHuffTree(*stream); });
             stream->Close();
         }
-        if (fReader->dict && !fReader->dict->IsOk()) LogLine(InvalidDictionaryWarning(source));
+        // A dictionary that fails its own test would decode chunks into garbage or nothing.
+        if (fReader->dict && !fReader->dict->IsOk()) throw Message(DamagedFileText(source));
     }
 
     void OpenChunkFile() {
@@ -258,7 +300,7 @@ private:
             fReader->info = fInfo;
             return;
         }
-        std::string layoutName = InDir("GFXINFOE." + fExt);
+        std::string layoutName = InDir(WithExtension("GFXINFOE", fExt));
         fReader->info = ReadingOrDamaged(DamagedFileText(layoutName), [&] { return LoadGraphicsInfo(layoutName); });
     }
 
@@ -350,7 +392,9 @@ private:
     void ReadExterns() {
         const TGraphicsInfo& info = *fReader->info;
         auto scratch = std::make_shared<TDynamicMemoryStream>();
-        for (int i = 0; i < info.ExternCount; ++i) {
+        // A chunk past the end of the offset table is not in the archive: no extern is made up.
+        const int count = std::clamp(fReader->ChunkTotal() - info.ExternStart, 0, int(info.ExternCount));
+        for (int i = 0; i < count; ++i) {
             int chunk = info.ExternStart + i;
             auto entry = std::make_shared<TExtern>();
             scratch->Clear();

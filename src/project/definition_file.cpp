@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/memory_stream.h"
 #include "platform/date_time.h"
+#include "platform/file_system.h"
 #include "platform/message.h"
 #include "project/drovak_graphics_info.h"
 #include "project/file_transaction.h"
@@ -234,7 +235,7 @@ void TDefinitionReader::Finish() {
         Refuse(int64_t(fInfo->ExternStart) + int64_t(fExterns.size()) > fInfo->NumChunks, kTooManyExterns);
         fInfo->Externs = fExterns;
     }
-    if (fInfo->grfile.empty() && !fInfo->grtype.empty()) fInfo->grfile = fInfo->grtype + "GRAPH." + fInfo->ext;
+    if (fInfo->grfile.empty() && !fInfo->grtype.empty()) fInfo->grfile = WithExtension(fInfo->grtype + "GRAPH", fInfo->ext);
 }
 
 TDrovakGraphicsInfoPtr TDefinitionReader::Read() {

@@ -1,5 +1,7 @@
 #include "project/extern.h"
 
+#include "platform/file_system.h"
+
 namespace tavok {
 
 const std::vector<std::string>& TExtern::KindNames() {
@@ -17,7 +19,7 @@ std::string TExtern::GetFileName(const std::string& ext) const {
         case EXTERN_TERMINATOR: return ext + "_terminator_" + defname + ".bmp";
         case EXTERN_B800TEXT: return ext + "_ansi_" + defname + ".bin";
         case EXTERN_TEXT: return ext + "_txt_" + defname + ".txt";
-        case EXTERN_DEMO: return "DEMO" + defname + "." + ext;
+        case EXTERN_DEMO: return WithExtension("DEMO" + defname, ext);
         default: return ext + "_misc_" + defname + ".bin";
     }
 }

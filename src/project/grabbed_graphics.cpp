@@ -30,6 +30,7 @@ void TGrabbedGraphics::TakeContent(TGrabbedGraphics& staged) {
     std::swap(UsedTile16M, staged.UsedTile16M);
     std::swap(lastext, staged.lastext);
     std::swap(LastGrstartsValue, staged.LastGrstartsValue);
+    std::swap(ImportShortfall, staged.ImportShortfall);
 }
 
 namespace {

@@ -39,6 +39,11 @@ public:
     std::shared_ptr<TSet> UsedTile16, UsedTile16M;
     std::string lastext;
     int LastGrstartsValue = 0;
+    // What the last archive import found fewer of than its layout (definition or GFXINFOE)
+    // declared: a heading naming the chunk file and one line per kind ("  pictures: 65
+    // declared, 0 found"); "" when it found everything. The import keeps what it found, so
+    // whoever asked for it shows this as a serious notice or refuses to go on.
+    std::string ImportShortfall;
 
     // Bitmap folder (bitmap_folder.cpp)
     void LoadDefaultPalette(const TUrl& url);
@@ -73,8 +78,8 @@ public:
 
 protected:
     // Exchanges every content field with staged's: the entry arrays, tile sets, dictionary,
-    // used-tile sets, lastext and LastGrstartsValue; not DefaultPalette and not numchunks (which
-    // CountChunks derives). How an import that built its result aside commits it.
+    // used-tile sets, lastext, LastGrstartsValue and ImportShortfall; not DefaultPalette and not
+    // numchunks (which CountChunks derives). How an import that built its result aside commits it.
     void TakeContent(TGrabbedGraphics& staged);
 };
 

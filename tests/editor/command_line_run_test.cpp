@@ -5,6 +5,8 @@
 
 #include "editor/program_run.h"
 #include "platform/file_system.h"
+#include "support/damaged_keen_dreams.h"
+#include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
@@ -109,6 +111,57 @@ TEST_F(CommandLineRun, DefinitionWithoutGalaxyStatementWritesNothingInEitherDire
     }
     EXPECT_TRUE(FolderEntries(game).empty());
     EXPECT_TRUE(FolderEntries(bitmaps).empty());
+}
+
+// The sample folder and its definition as a game without an extension would have them.
+TEST_F(CommandLineRun, GameWithoutExtensionRoundTripsThroughFilesWithoutADot) {
+    std::string sample = scratch.File("sample");
+    fs::create_directory(sample);
+    for (const auto& name : FolderEntries(kSample)) {
+        if (name == "gfxsmp.def") continue;
+        std::string bare = name == "DEMO0.SMP" ? "DEMO0" : name.substr(3);  // "SMP_pic_0000.bmp" -> "_pic_0000.bmp"
+        fs::copy_file(kSample + "/" + name, sample + "/" + bare);
+    }
+    std::string definition = scratch.File("bare.def");
+    {
+        std::ifstream in(kSampleDefinition);
+        std::ofstream out(definition);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("GAMEEXT") == std::string::npos) out << line << "\n";
+    }
+    auto imported = RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + sample, "gamedir=" + game});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(FolderEntries(game), (std::vector<std::string>{"EGADICT", "EGAGRAPH", "EGAHEAD", "GFXINFOE"}));
+
+    auto exported = Export(definition);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(FolderEntries(bitmaps), FolderEntries(sample));
+    for (const auto& name : FolderEntries(sample))
+        EXPECT_EQ(ReadWholeFile(bitmaps + "/" + name), ReadWholeFile(sample + "/" + name)) << name;
+}
+
+// One changed byte of a real archive: the export fails naming what is missing (or the damaged
+// file) instead of writing a folder without those entries.
+TEST_F(CommandLineRun, DamagedKeenDreamsCopiesAreRefusedAndNothingIsWritten) {
+    using testing::KeenDreamsDamage;
+    std::string definition = scratch.File("kdreams.def");
+    std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
+    for (auto damage : {KeenDreamsDamage::Chunk4LengthZero, KeenDreamsDamage::HeadEntry0Sparse,
+                        KeenDreamsDamage::DictionaryAllZero}) {
+        testing::TempDir copy;
+        if (!testing::WriteDamagedKeenDreams(copy.Path(), damage))
+            GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
+        std::string missing = testing::MissingFromDamagedKeenDreams(damage);
+        std::string message = missing.empty()
+                                  ? "\"" + copy.File("EGADICT.KDR") + "\" is truncated or damaged."
+                                  : "\"" + copy.File("EGAGRAPH.KDR") + "\" holds fewer entries than declared:\n" + missing;
+        auto run = RunProgram(scratch.Path(), {"-export", "gamedef=" + definition, "bmpdir=" + bitmaps,
+                                               "gamedir=" + copy.Path()});
+        EXPECT_EQ(run.status, 1) << message;
+        EXPECT_EQ(run.err, std::string(kHeading) + "\n\n" + message + "\n");
+        EXPECT_EQ(run.out.find("Export finished."), std::string::npos);
+        EXPECT_TRUE(FolderEntries(bitmaps).empty()) << message;
+    }
 }
 
 TEST_F(CommandLineRun, WithoutAConversionTheProgramShowsItsUsage) {

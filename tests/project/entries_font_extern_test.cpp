@@ -96,6 +96,7 @@ TEST(ExternNames, FileNameAndKindNameFollowTheKind) {
     demo.kind = EXTERN_DEMO;
     demo.defname = "3";
     EXPECT_EQ(demo.GetFileName("CK4"), "DEMO3.CK4");
+    EXPECT_EQ(demo.GetFileName(""), "DEMO3") << "a game without an extension";
     EXPECT_EQ(TExtern::KindNames(),
               (std::vector<std::string>{"MISC", "TERMINATOR", "B800TEXT", "TEXT", "DEMO"}));
 }

@@ -1,10 +1,9 @@
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "core/log.h"
-#include "entries_log.h"
 #include "import_digest.h"
 #include "import_fixture.h"
 #include "platform/message.h"
@@ -112,6 +111,7 @@ TEST_F(ArchiveImport, ReadsEveryKindOfEntry) {
     EXPECT_TRUE(doc.Externs[2]->data.empty());
 
     EXPECT_NE(doc.hufftree, nullptr);
+    EXPECT_EQ(doc.ImportShortfall, "");
     EXPECT_EQ(doc.lastext, kExt);
     EXPECT_EQ(doc.LastGrstartsValue, 4);
     EXPECT_EQ(doc.numchunks, 0) << "left to CountChunks";
@@ -162,6 +162,28 @@ TEST_F(ArchiveImport, DefinitionGivesOffsetWidthAndExternNames) {
     EXPECT_EQ(doc.Sprites.size(), 1u);
 }
 
+TEST_F(ArchiveImport, GameWithoutExtensionReadsFilesWithoutADot) {
+    TTestArchive archive = SmallArchive();
+    archive.WriteFiles(fDir.Path(), "");
+    TGrabbedGraphics fromFiles;
+    fromFiles.ImportGraphics(fDir.Path(), "", nullptr);
+    EXPECT_TRUE(fNotices->calls.empty()) << "the layout file GFXINFOE is read: no detection";
+    EXPECT_EQ(fromFiles.Sprites.size(), 1u);
+    EXPECT_EQ(fromFiles.Externs.size(), 3u);
+    EXPECT_EQ(fromFiles.lastext, "");
+
+    // A definition without GAMEEXT names its chunk file without a dot as well.
+    std::string path = fDir.File("bare.def");
+    std::ofstream(path) << "GALAXY GRAPHICSFORMAT EGA GRSTARTS 4 CHUNKS 32\n";
+    TGrabbedGraphics doc;
+    auto definition = doc.ParseDrovakDefinition(path);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->grfile, "EGAGRAPH");
+    static_cast<TGraphicsInfo&>(*definition) = archive.info;
+    doc.ImportGraphics(fDir.Path(), definition->ext, definition);
+    EXPECT_EQ(DocumentDigest(doc), DocumentDigest(fromFiles));
+}
+
 TEST_F(ArchiveImport, DefinitionFileNamesAreFoundWhateverTheirCaseAndSeparators) {
     TTestArchive archive = SmallArchive();
     std::filesystem::create_directories(fDir.File("Data"));
@@ -202,25 +224,36 @@ TEST_F(ArchiveImport, AbsentTileSetLeavesNoUsedTileSet) {
     EXPECT_EQ(doc.Externs.size(), 1u);
 }
 
-TEST_F(ArchiveImport, InvalidDictionaryIsLoggedAndTheImportGoesOn) {
+TEST_F(ArchiveImport, FewerEntriesThanDeclaredAreKeptAndListed) {
     TTestArchive archive = SmallArchive();
-    archive.WriteFiles(fDir.Path(), kExt);
-    // Byte 0xAB, which no chunk holds, now decodes as 0xAC too: a value used twice.
-    testing::TFixtureBytes dict = TTestArchive::Dictionary();
-    for (size_t i = 0; i + 1 < dict.size(); i += 2)
-        if (dict[i] == 0xAB && dict[i + 1] == 0) dict[i] = 0xAC;
-    testing::WriteFileBytes(fDir.File("EGADICT.TST"), dict);
-    LogLine("InvalidDictionary test starts here");
+    archive.WriteFiles(fDir.Path(), kExt, 4, false);
+    auto definition = testing::DefinitionOf(archive, 4);
+    definition->FontCount = 2;
+    definition->PicCount = definition->PicMCount = definition->SpriteCount = 2;
+    definition->ExternCount = 5;  // two past the end of the offset table
     TGrabbedGraphics doc;
-    doc.ImportGraphics(fDir.Path(), kExt, nullptr);
+    doc.ImportGraphics(fDir.Path(), kExt, definition);
+    EXPECT_EQ(doc.ImportShortfall, Quote(fDir.File("EGAGRAPH.TST")) +
+                                       " holds fewer entries than declared:\n"
+                                       "  fonts: 2 declared, 1 found\n"
+                                       "  pictures: 2 declared, 1 found\n"
+                                       "  masked pictures: 2 declared, 1 found\n"
+                                       "  sprites: 2 declared, 1 found\n"
+                                       "  externs: 5 declared, 3 found");
+    EXPECT_EQ(doc.Fonts.size(), 1u);
+    EXPECT_EQ(doc.Pics.size(), 1u);
+    EXPECT_EQ(doc.PicMs.size(), 1u);
     EXPECT_EQ(doc.Sprites.size(), 1u);
-    EXPECT_EQ(doc.Externs.size(), 3u);
-    ASSERT_NE(doc.hufftree, nullptr);
-    EXPECT_FALSE(doc.hufftree->IsOk());
-    EXPECT_NE(testing::LogSince("InvalidDictionary test starts here")
-                  .find("\nWARNING: the Huffman dictionary from " + Quote(fDir.File("EGADICT.TST")) +
-                        " is not valid; chunks it cannot decode will be missing or damaged.\n"),
-              std::string::npos);
+    EXPECT_EQ(doc.Externs.size(), 3u) << "no extern is made up for chunks the archive lacks";
+
+    // The layout file declares as well; an import that finds everything clears the list.
+    archive.info.PicCount = 3;
+    testing::WriteFileBytes(fDir.File("GFXINFOE.TST"), archive.Layout());
+    doc.ImportGraphics(fDir.Path(), kExt, nullptr);
+    EXPECT_EQ(doc.ImportShortfall,
+              Quote(fDir.File("EGAGRAPH.TST")) + " holds fewer entries than declared:\n  pictures: 3 declared, 1 found");
+    doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(SmallArchive(), 4));
+    EXPECT_EQ(doc.ImportShortfall, "");
 }
 
 // How one failing import is set up in a folder that holds a complete fixture.
@@ -250,6 +283,15 @@ TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
         {"offset width",
          [](const testing::TempDir&, auto& definition) { definition = testing::DefinitionOf(SmallArchive(), 5); },
          [](const testing::TempDir&) { return std::string("unsupported GRSTARTS value: 5"); }},
+        {"dictionary not valid",
+         [](const testing::TempDir& dir, auto&) {
+             // Byte 0xAB, which no chunk holds, now decodes as 0xAC too: a value used twice.
+             testing::TFixtureBytes dict = TTestArchive::Dictionary();
+             for (size_t i = 0; i + 1 < dict.size(); i += 2)
+                 if (dict[i] == 0xAB && dict[i + 1] == 0) dict[i] = 0xAC;
+             testing::WriteFileBytes(dir.File("EGADICT.TST"), dict);
+         },
+         [](const testing::TempDir& dir) { return Quote(dir.File("EGADICT.TST")) + " is truncated or damaged."; }},
         {"dictionary too short",
          [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("EGADICT.TST"), {1, 2, 3}); },
          [](const testing::TempDir& dir) { return Quote(dir.File("EGADICT.TST")) + " is truncated or damaged."; }},

@@ -60,6 +60,7 @@ inline std::string DocumentDigest(const TGrabbedGraphics& doc) {
         out.Line("extern", int(e->kind), e->defname, std::string(e->data.begin(), e->data.end()));
     out.Line("used", SetDigest(doc.UsedTile16), SetDigest(doc.UsedTile16M));
     out.Line("dict", std::string(doc.hufftree ? "yes" : "no"), doc.lastext, doc.LastGrstartsValue);
+    out.Line("shortfall", doc.ImportShortfall);
     return out.Text();
 }
 

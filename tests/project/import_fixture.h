@@ -92,13 +92,14 @@ struct TTestArchive {
         info.SaveToFile(stream);
         return stream.ToBytes();
     }
-    // EGAGRAPH, EGAHEAD (width bytes per offset), EGADICT and GFXINFOE in dir.
+    // EGAGRAPH, EGAHEAD (width bytes per offset), EGADICT and GFXINFOE in dir, each with the
+    // extension ext (none when it is empty).
     void WriteFiles(const std::string& dir, const std::string& ext, int width = 4,
                     bool withLayout = true) const {
-        WriteFileBytes(JoinPath(dir, "EGAGRAPH." + ext), Graph());
-        WriteFileBytes(JoinPath(dir, "EGAHEAD." + ext), Head(width));
-        WriteFileBytes(JoinPath(dir, "EGADICT." + ext), Dictionary());
-        if (withLayout) WriteFileBytes(JoinPath(dir, "GFXINFOE." + ext), Layout());
+        WriteFileBytes(JoinPath(dir, WithExtension("EGAGRAPH", ext)), Graph());
+        WriteFileBytes(JoinPath(dir, WithExtension("EGAHEAD", ext)), Head(width));
+        WriteFileBytes(JoinPath(dir, WithExtension("EGADICT", ext)), Dictionary());
+        if (withLayout) WriteFileBytes(JoinPath(dir, WithExtension("GFXINFOE", ext)), Layout());
     }
 };
 

@@ -1,16 +1,21 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/message.h"
 #include "platform/notices.h"
+#include "project/drovak_graphics_info.h"
 #include "project/entries_init.h"
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
+#include "support/damaged_keen_dreams.h"
+#include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 #include "support/testdata.h"
 
@@ -92,6 +97,53 @@ TEST_F(KeenDreamsImport, FindsLowerCaseFileNames) {
     TGrabbedGraphics doc;
     doc.ImportGraphics(dir.Path(), "KDR", nullptr);
     ExpectKeenDreamsContent(doc, *head);
+}
+
+TEST_F(KeenDreamsImport, DefinitionWithTheHeaderCountsFindsEverythingItDeclares) {
+    TAVOK_REQUIRE_TESTDATA(graph, "keendreams/EGAGRAPH.KDR");
+    testing::TempDir dir;
+    std::string definition = dir.File("kdreams.def");
+    std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(ExtractDir(graph), "KDR", doc.ParseDrovakDefinition(definition));
+    EXPECT_EQ(doc.ImportShortfall, "") << "8x8 chunks shorter than declared are no loss";
+    EXPECT_EQ(doc.Pics.size(), 65u);
+}
+
+// A damaged archive imports what can still be found and lists what is missing; the document
+// keeps the found entries (the editor shows them with the list).
+TEST_F(KeenDreamsImport, DamagedCopiesKeepWhatIsFoundAndListWhatIsMissing) {
+    TAVOK_REQUIRE_TESTDATA(graph, "keendreams/EGAGRAPH.KDR");
+    using testing::KeenDreamsDamage;
+    const std::pair<KeenDreamsDamage, size_t> cases[] = {{KeenDreamsDamage::Chunk4LengthZero, 1},
+                                                         {KeenDreamsDamage::HeadEntry0Sparse, 0}};
+    for (const auto& [damage, fonts] : cases) {
+        testing::TempDir dir;
+        ASSERT_TRUE(testing::WriteDamagedKeenDreams(dir.Path(), damage));
+        std::string definition = dir.File("kdreams.def");
+        std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
+        TGrabbedGraphics doc;
+        doc.ImportGraphics(dir.Path(), "KDR", doc.ParseDrovakDefinition(definition));
+        EXPECT_EQ(doc.ImportShortfall,
+                  "\"" + dir.File("EGAGRAPH.KDR") + "\" holds fewer entries than declared:\n" +
+                      testing::MissingFromDamagedKeenDreams(damage));
+        EXPECT_EQ(doc.Fonts.size(), fonts);
+        EXPECT_TRUE(doc.Tile16 && doc.Tile16M) << "the tiles are still there";
+    }
+}
+
+TEST_F(KeenDreamsImport, AllZeroDictionaryIsRefusedLikeATruncatedOne) {
+    testing::TempDir dir;
+    if (!testing::WriteDamagedKeenDreams(dir.Path(), testing::KeenDreamsDamage::DictionaryAllZero))
+        GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
+    TGrabbedGraphics doc;
+    try {
+        doc.ImportGraphics(dir.Path(), "KDR", nullptr);
+        FAIL() << "the import succeeded";
+    } catch (const Message& m) {
+        EXPECT_EQ(std::string(m.what()), "\"" + dir.File("EGADICT.KDR") + "\" is truncated or damaged.");
+    }
+    EXPECT_TRUE(doc.Pics.empty() && doc.Sprites.empty() && !doc.hufftree);
 }
 
 }  // namespace
