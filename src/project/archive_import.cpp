@@ -51,6 +51,12 @@ std::string ExeTooLargeText(const std::string& path) {
 std::string ExeHeaderUnreadableText(const std::string& path) {
     return "cannot read the MZ header of the executable " + Quoted(path);
 }
+std::string ExeHeaderDamagedText(const std::string& path) {
+    return "the MZ header of the executable " + Quoted(path) + " is damaged";
+}
+std::string ExeMissingText(const std::string& path) {
+    return "Cannot open the executable " + Quoted(path) + " named by EXEINFO";
+}
 std::string ExeTooShortText(const std::string& path, int64_t start, int64_t length) {
     return "executable is too short for " + std::to_string(length) + " bytes at offset " +
            std::to_string(start) + ": " + Quoted(path);
@@ -139,20 +145,31 @@ TStreamPtr OpenExecutable(const std::string& path) {
 }
 
 struct TMZLayout {
+    bool hasSignature = false;  // starts "MZ" or "ZM"
+    int lastPageBytes = 0;
+    int64_t fileBytes = 0;  // what the header says the file holds, header and image
     int64_t headerBytes = 0;
     int64_t imageSize = 0;
+
+    // The fixed part of the header (28 bytes) takes at least two paragraphs, and a last page
+    // holds fewer than 512 bytes.
+    bool Consistent() const {
+        return hasSignature && lastPageBytes < 512 && headerBytes >= 32 && headerBytes <= fileBytes;
+    }
 };
 
 TMZLayout ReadMZLayout(TStream& source) {
     source.Seek(0);
-    source.ReadShort();  // signature
-    int lastPageBytes = source.ReadShort();
+    uint16_t signature = source.ReadShort();
+    TMZLayout layout;
+    layout.hasSignature = signature == MZ_SIGNATURE_MZ || signature == MZ_SIGNATURE_ZM;
+    layout.lastPageBytes = source.ReadShort();
     int pages = source.ReadShort();
     source.ReadShort();  // relocation count
-    TMZLayout layout;
     layout.headerBytes = int64_t(source.ReadShort()) * 16;
-    layout.imageSize = int64_t(pages) * 512 - layout.headerBytes;
-    if (lastPageBytes != 0) layout.imageSize -= 512 - lastPageBytes;
+    layout.fileBytes = int64_t(pages) * 512;
+    if (layout.lastPageBytes != 0) layout.fileBytes -= 512 - layout.lastPageBytes;
+    layout.imageSize = layout.fileBytes - layout.headerBytes;
     return layout;
 }
 
@@ -168,6 +185,7 @@ std::shared_ptr<TMemoryStream> ReadExeChunk(const std::string& exePath, int expe
     } closer{*source};
 
     TMZLayout layout = ReadingOrDamaged(ExeHeaderUnreadableText(exePath), [&] { return ReadMZLayout(*source); });
+    if (!layout.Consistent()) throw Message(ExeHeaderDamagedText(exePath));
     if (layout.imageSize != expectedImageSize) throw Message(ExeSizeMismatchText(exePath));
     if (layout.headerBytes != expectedHeaderSize)
         LogLine("WARNING: expected header size " + std::to_string(expectedHeaderSize) +
@@ -243,7 +261,9 @@ private:
     // The table from the executable, when the definition names one; null otherwise.
     std::shared_ptr<TMemoryStream> FromExecutable(int offset, int64_t length) const {
         if (fExeName.empty()) return nullptr;
-        return ReadExeChunk(fExeName, fDefinition->exeImageSize, fDefinition->exeHeaderSize, offset, length);
+        auto table = ReadExeChunk(fExeName, fDefinition->exeImageSize, fDefinition->exeHeaderSize, offset, length);
+        if (!table) throw Message(ExeMissingText(fExeName));
+        return table;
     }
 
     void LoadDictionary() {

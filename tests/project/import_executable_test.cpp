@@ -123,13 +123,14 @@ TEST_F(ExecutableImport, WrongHeaderSizeIsOnlyLogged) {
     EXPECT_NE(log.find("\nWARNING: expected header size 256 but encountered 512\n"), std::string::npos) << log;
 }
 
-TEST_F(ExecutableImport, MissingExecutableMeansNoDictionary) {
+TEST_F(ExecutableImport, MissingExecutableIsNamed) {
     TGrabbedGraphics doc;
     try {
         doc.ImportGraphics(fDir.Path(), kExt, ExeDefinition(fArchive, int(fImage.size())));
         ADD_FAILURE() << "imported";
     } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), "Cannot open \"" + fDir.File("EGADICT.TST") + "\"");
+        EXPECT_EQ(std::string(m.what()),
+                  "Cannot open the executable \"" + fDir.File("game.exe") + "\" named by EXEINFO");
     }
 }
 
@@ -166,6 +167,29 @@ TEST(ReadExeChunk, DamagedExecutablesGiveMessages) {
         ADD_FAILURE() << "read a header of 4 bytes";
     } catch (const Message& m) {
         EXPECT_EQ(std::string(m.what()), "cannot read the MZ header of the executable \"" + tiny + "\"");
+    }
+
+    // Headers whose fields contradict each other, changed in a plain executable.
+    const std::vector<std::pair<int, uint16_t>> damages = {
+        {0, 0x4D4E},  // signature "NM"
+        {2, 512},     // a last page of 512 bytes
+        {8, 1},       // a header of one paragraph, shorter than its own fields
+        {8, 0x2000},  // a header longer than the file
+        {4, 0},       // no pages
+    };
+    for (const auto& [at, word] : damages) {
+        TFixtureBytes exe = PlainExe(TFixtureBytes(2000, 0));
+        exe[size_t(at)] = uint8_t(word);
+        exe[size_t(at) + 1] = uint8_t(word >> 8);
+        std::string damaged = dir.File("DAMAGED.EXE");
+        testing::WriteFileBytes(damaged, exe);
+        try {
+            ReadExeChunk(damaged, 2000, kPlainHeaderSize, 0, 4);
+            ADD_FAILURE() << "read with word " << at / 2 << " = " << word;
+        } catch (const Message& m) {
+            EXPECT_EQ(std::string(m.what()), "the MZ header of the executable \"" + damaged + "\" is damaged")
+                << at;
+        }
     }
 
     std::string huge = dir.File("HUGE.EXE");
