@@ -235,7 +235,8 @@ void TDefinitionReader::Finish() {
         Refuse(int64_t(fInfo->ExternStart) + int64_t(fExterns.size()) > fInfo->NumChunks, kTooManyExterns);
         fInfo->Externs = fExterns;
     }
-    if (fInfo->grfile.empty() && !fInfo->grtype.empty()) fInfo->grfile = WithExtension(fInfo->grtype + "GRAPH", fInfo->ext);
+    if (fInfo->grfile.empty() && !fInfo->grtype.empty())
+        fInfo->grfile = WithExtension(fInfo->grtype + "GRAPH", fInfo->ext);
 }
 
 TDrovakGraphicsInfoPtr TDefinitionReader::Read() {

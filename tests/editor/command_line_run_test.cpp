@@ -129,7 +129,8 @@ TEST_F(CommandLineRun, GameWithoutExtensionRoundTripsThroughFilesWithoutADot) {
         for (std::string line; std::getline(in, line);)
             if (line.find("GAMEEXT") == std::string::npos) out << line << "\n";
     }
-    auto imported = RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + sample, "gamedir=" + game});
+    auto imported =
+        RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + sample, "gamedir=" + game});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(FolderEntries(game), (std::vector<std::string>{"EGADICT", "EGAGRAPH", "EGAHEAD", "GFXINFOE"}));
 
@@ -152,9 +153,9 @@ TEST_F(CommandLineRun, DamagedKeenDreamsCopiesAreRefusedAndNothingIsWritten) {
         if (!testing::WriteDamagedKeenDreams(copy.Path(), damage))
             GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
         std::string missing = testing::MissingFromDamagedKeenDreams(damage);
-        std::string message = missing.empty()
-                                  ? "\"" + copy.File("EGADICT.KDR") + "\" is truncated or damaged."
-                                  : "\"" + copy.File("EGAGRAPH.KDR") + "\" holds fewer entries than declared:\n" + missing;
+        std::string message =
+            missing.empty() ? "\"" + copy.File("EGADICT.KDR") + "\" is truncated or damaged."
+                            : "\"" + copy.File("EGAGRAPH.KDR") + "\" holds fewer entries than declared:\n" + missing;
         auto run = RunProgram(scratch.Path(), {"-export", "gamedef=" + definition, "bmpdir=" + bitmaps,
                                                "gamedir=" + copy.Path()});
         EXPECT_EQ(run.status, 1) << message;

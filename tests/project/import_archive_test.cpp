@@ -250,8 +250,8 @@ TEST_F(ArchiveImport, FewerEntriesThanDeclaredAreKeptAndListed) {
     archive.info.PicCount = 3;
     testing::WriteFileBytes(fDir.File("GFXINFOE.TST"), archive.Layout());
     doc.ImportGraphics(fDir.Path(), kExt, nullptr);
-    EXPECT_EQ(doc.ImportShortfall,
-              Quote(fDir.File("EGAGRAPH.TST")) + " holds fewer entries than declared:\n  pictures: 3 declared, 1 found");
+    EXPECT_EQ(doc.ImportShortfall, Quote(fDir.File("EGAGRAPH.TST")) +
+                                       " holds fewer entries than declared:\n  pictures: 3 declared, 1 found");
     doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(SmallArchive(), 4));
     EXPECT_EQ(doc.ImportShortfall, "");
 }
