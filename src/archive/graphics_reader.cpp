@@ -25,6 +25,8 @@ std::function<TStreamPtr(const std::string& name)> FileOpenHook;
 namespace {
 
 const char* const kUserAborted = "User aborted graphics import.";
+// The same refusal where no one could be asked (the command line answers every question No).
+const char* const kNotContinued = "Graphics import not continued: the command line answers No";
 constexpr uint32_t kSignatureID = 0x21444921;  // "!ID!"
 constexpr int64_t kMaxLeavesPerByte = 8;       // a code word has at least one bit
 constexpr int64_t kMaxKeptBytes = int64_t(64) << 20;
@@ -448,7 +450,7 @@ int TEGAGraphReader::SanityCheck() {
                               "GAHEAD offsets are problematic!\nTrying to continue will probably cause the "
                               "program to crash.\n\nDo you want to continue anyway?",
                           true))
-        throw Message(kUserAborted);
+        throw Message(Notices::Current().AsksAPerson() ? kUserAborted : kNotContinued);
     return 0;
 }
 

@@ -16,6 +16,9 @@ public:
     virtual bool Confirm(const std::string& text, bool serious) = 0;
     // Yes / No / Cancel: 1, 0, -1.
     virtual int Proceed(const std::string& text, bool serious) = 0;
+    // False when the answers are given without anyone reading the question: a refusal is then
+    // no one's decision and is reported as the rule it is.
+    virtual bool AsksAPerson() const { return true; }
 };
 
 namespace Notices {
@@ -33,6 +36,7 @@ public:
     void Notify(const std::string& text, bool serious) override;
     bool Confirm(const std::string& text, bool serious) override;
     int Proceed(const std::string& text, bool serious) override;
+    bool AsksAPerson() const override { return false; }
 };
 
 // For tests: records every call and answers from queues (safe choices when a queue is empty).

@@ -291,10 +291,17 @@ TEST(ReaderSanity, ProblemsAreCountedAndTheUserDecides) {
     }
 }
 
-TEST(ReaderSanity, WithoutADisplayTheAnswerIsNo) {
+TEST(ReaderSanity, WithoutADisplayTheAnswerIsNoAndTheRefusalSaysSo) {
     TNoticeScope scope(std::make_shared<TConsoleNotices>());
     auto reader = ReaderWithOffsets({0, 150, 200}, 100);
-    EXPECT_THROW(reader->SanityCheck(), Message);
+    ::testing::internal::CaptureStderr();
+    try {
+        reader->SanityCheck();
+        ADD_FAILURE() << "went on without an answer";
+    } catch (const Message& m) {
+        EXPECT_STREQ(m.what(), "Graphics import not continued: the command line answers No");
+    }
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("(answered: Cancel)"), std::string::npos);
 }
 
 // ---- Table entries

@@ -165,6 +165,25 @@ TEST_F(CommandLineRun, DamagedKeenDreamsCopiesAreRefusedAndNothingIsWritten) {
     }
 }
 
+// The offset table's question has no one to answer it: the refusal says so.
+TEST_F(CommandLineRun, UnansweredQuestionReadsAsTheRefusalItIs) {
+    ASSERT_EQ(Import().status, 0);
+    std::string head = game + "/EGAHEAD.SMP";
+    auto bytes = ReadWholeFile(head);
+    ASSERT_TRUE(bytes && bytes->size() > 12);
+    (*bytes)[3 * 3 + 2] = 0x7F;  // chunk 3 far beyond the end of the chunk file
+    std::ofstream(head, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+
+    auto run = Export();
+    EXPECT_EQ(run.status, 1);
+    const std::string refusal =
+        std::string(kHeading) + "\n\nGraphics import not continued: the command line answers No\n";
+    ASSERT_GE(run.err.size(), refusal.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - refusal.size()), refusal);
+    EXPECT_NE(run.err.find("Do you want to continue anyway?\n(answered: Cancel)\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(FolderEntries(bitmaps).empty());
+}
+
 TEST_F(CommandLineRun, WithoutAConversionTheProgramShowsItsUsage) {
     auto run = RunProgram(scratch.Path(), {"gamedir=x"});
     EXPECT_EQ(run.status, 2);
