@@ -20,17 +20,12 @@ TPalettePtr DefaultVGAPalette() {
     return palette;
 }
 
-namespace {
-
-// Halfway between two colours in red, green and blue (rounded down), alpha 0.
-uint32_t Blend(uint32_t a, uint32_t b) {
+uint32_t BlendColours(uint32_t a, uint32_t b) {
     uint32_t result = 0;
     for (int shift = 0; shift < 24; shift += 8)
         result |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
     return result;
 }
-
-}  // namespace
 
 TPalettePtr MakeMaskedPalette(const TPalette& palette, uint32_t maskColour, uint8_t bits) {
     size_t blocks = size_t(1) << std::min<int>(bits, 7);
@@ -38,7 +33,7 @@ TPalettePtr MakeMaskedPalette(const TPalette& palette, uint32_t maskColour, uint
     auto result = NewPalette(blocks * n);
     for (size_t i = 0; i < n; ++i) {
         (*result)[i] = palette[i] | 0xFF000000u;
-        for (size_t k = 1; k < blocks; ++k) (*result)[i + k * n] = Blend(palette[i], maskColour);
+        for (size_t k = 1; k < blocks; ++k) (*result)[i + k * n] = BlendColours(palette[i], maskColour);
     }
     return result;
 }
