@@ -1,0 +1,133 @@
+#include "editor/dialogs.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor/editor_state.h"
+#include "editor/prompts.h"
+#include "imagefiles/bitmap_loader.h"
+
+namespace tavok {
+
+namespace {
+
+constexpr int kDialogWidth = 300, kDialogHeight = 60;
+constexpr int kPaletteDifferenceLimit = 200;
+
+int ChannelDifference(uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift : {16, 8, 0}) sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    return sum;
+}
+
+// Red, green and blue differences of the first 16 entries; missing entries count as 0.
+int PaletteDifference(const TPalette& palette, const TPalette& reference) {
+    auto entry = [](const TPalette& table, size_t i) { return i < table.size() ? table[i] : 0u; };
+    int sum = 0;
+    for (size_t i = 0; i < 16; ++i) sum += ChannelDifference(entry(palette, i), entry(reference, i));
+    return sum;
+}
+
+std::string PaletteQuestion(const std::string& path) {
+    return "The first 16 colors in this bitmap's palette don't match the default EGA palette.\n\n" + path +
+           "\n\nDo you want to keep the colors intact and convert the bitmap to the Tavok palette?\n\n"
+           "(Hint: In 99% of all cases, you should click the 'Yes' button.)";
+}
+
+QPoint DialogCentre() {
+    if (MainWindow) return MainWindow->geometry().center();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().center() : QPoint(kDialogWidth / 2, kDialogHeight / 2);
+}
+
+// Lays out the window both dialogs share around its field (already a child of the dialog):
+// the field across the top, OK and Cancel below. Gives the OK button; Cancel rejects.
+QPushButton* LayOutDialog(QDialog& dialog, QWidget& field, const std::string& title) {
+    dialog.setWindowTitle(ToQString(title));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setFixedSize(kDialogWidth, kDialogHeight);
+    QRect area(0, 0, kDialogWidth, kDialogHeight);
+    area.moveCenter(DialogCentre());
+    dialog.setGeometry(area);
+    field.setGeometry(5, 5, kDialogWidth - 10, 20);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setGeometry(5, 30, 140, 25);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", &dialog);
+    cancel->setGeometry(155, 30, 140, 25);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    field.setFocus();
+    return ok;
+}
+
+constexpr Qt::WindowFlags kDialogFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+}  // namespace
+
+TBitmapPtr LoadBitmapChecked(const std::string& path) {
+    TBitmapPtr bitmap = LoadBitmapFile(path);
+    if (bitmap && bitmap->fColorTable && bitmap->fColorTable->size() >= 16 &&
+        PaletteDifference(*bitmap->fColorTable, *EditorPalette) >= kPaletteDifferenceLimit) {
+        switch (Prompts::Current().Proceed(PaletteQuestion(path), false)) {
+            case 1: bitmap = nullptr; break;
+            case 0: return bitmap;
+            default: return nullptr;
+        }
+    }
+    if (!bitmap) bitmap = PixmapToBitmap(LoadPixmap(path), *EditorPalette);
+    return bitmap;
+}
+
+std::string SanitizeName(const std::string& text) {
+    std::string name;
+    for (char c : text)
+        if (c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
+    return name;
+}
+
+std::string ShowInputDialog(const std::string& title, const std::string& text) {
+    QDialog dialog(MainWindow, kDialogFlags);
+    auto* field = new QLineEdit(ToQString(text), &dialog);
+    QPushButton* ok = LayOutDialog(dialog, *field, title);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted ? FromQString(field->text()) : std::string();
+}
+
+int ShowSelectDialog(const std::string& title, const std::vector<std::string>& options, int preselected) {
+    if (auto answer = SelectionWithoutDialog(options.size())) return *answer;
+    QDialog dialog(MainWindow, kDialogFlags);
+    auto* field = new QComboBox(&dialog);
+    for (const std::string& option : options) field->addItem(ToQString(option));
+    field->setCurrentIndex(preselected >= 0 && preselected < int(options.size()) ? preselected : -1);
+    QPushButton* ok = LayOutDialog(dialog, *field, title);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, field] {
+        if (field->currentIndex() >= 0) dialog.accept();
+    });
+    return dialog.exec() == QDialog::Accepted ? field->currentIndex() : -1;
+}
+
+std::string ShowSelectDialogText(const std::string& title, const std::vector<std::string>& options) {
+    int chosen = Prompts::Current().Select(title, options, -1);
+    return chosen >= 0 && chosen < int(options.size()) ? options[size_t(chosen)] : std::string();
+}
+
+void MoveListItem(QListWidget* list, int from, int to) {
+    if (!list || from < 0 || from >= list->count()) return;
+    QSignalBlocker blocker(list);
+    QListWidgetItem* item = list->item(from);
+    const bool selected = item->isSelected(), current = list->currentItem() == item;
+    list->takeItem(from);
+    list->insertItem(std::clamp(to, 0, list->count()), item);
+    if (current) list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    item->setSelected(selected);
+}
+
+}  // namespace tavok
