@@ -20,6 +20,7 @@
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
+#include "project/parser.h"
 #include "project/sprite.h"
 
 namespace tavok {
@@ -248,7 +249,7 @@ private:
         if (!fDefinition) return;
         if (!fDefinition->grfile.empty()) fGraphName = InDir(fDefinition->grfile);
         if (!fDefinition->grtype.empty() && Upper(fDefinition->grtype) != "EGA")
-            throw Message("Unsupported graphics type: " + fDefinition->grtype);
+            throw Message("Unsupported graphics type: " + EchoedToken(fDefinition->grtype));
         if (!fDefinition->exefile.empty()) fExeName = InDir(fDefinition->exefile);
     }
 

@@ -142,6 +142,17 @@ TEST_F(DefinitionFile, NumbersOutsideTheirRangeAreRefused) {
     for (const auto& [text, message] : cases) EXPECT_EQ(ErrorOf(text), where + message) << text;
 }
 
+TEST_F(DefinitionFile, GraphicsFormatEchoedByTheImportIsCut) {
+    auto info = Parse("GALAXY GRAPHICSFORMAT " + std::string(300, 'V') + " GAMEEXT T CHUNKS 0");
+    ASSERT_NE(info, nullptr);
+    try {
+        fDoc.ImportGraphics(fDir.Path(), info->ext, info);
+        ADD_FAILURE() << "imported";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()), "Unsupported graphics type: " + std::string(77, 'V') + "...");
+    }
+}
+
 TEST_F(DefinitionFile, ExternCountMustFitSixteenBits) {
     std::string lines;
     for (int i = 0; i < 65535; ++i) lines += "MISC 0 a\n";
