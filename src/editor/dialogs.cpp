@@ -68,7 +68,9 @@ QPushButton* LayOutDialog(QDialog& dialog, QWidget& field, const std::string& ti
     return ok;
 }
 
-constexpr Qt::WindowFlags kDialogFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// A small tool window with a title and a close button only.
+constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 }  // namespace
 
