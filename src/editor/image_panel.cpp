@@ -1,0 +1,228 @@
+#include "editor/image_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolTip>
+
+#include "editor/anchors.h"
+#include "editor/qt_bridge.h"
+
+namespace tavok {
+namespace {
+
+constexpr int BAR = 16;  // thickness of the scroll bars and side of the zoom buttons
+constexpr double MAX_ZOOM = 8.0, MIN_ZOOM = 0.125;
+
+// Conversion toward zero, held inside the int range (NaN gives 0).
+int Trunc(double value) {
+    if (std::isnan(value)) return 0;
+    return int(std::clamp(value, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+QPushButton* ZoomButton(const char* text, const char* tip, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QScrollBar* ScrollBar(Qt::Orientation orientation, QWidget* parent) {
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setSingleStep(BAR);
+    bar->setEnabled(false);
+    return bar;
+}
+
+// One scroll bar from the zoomed picture's length and position along its axis.
+void UpdateScrollbar(QScrollBar* bar, int image, int position, int visible) {
+    QSignalBlocker block(bar);
+    if (image > visible) {
+        bar->setEnabled(true);
+        bar->setRange(0, image - visible);
+        bar->setPageStep(visible);
+        bar->setValue(-position);
+    } else {
+        bar->setRange(0, 0);
+        bar->setEnabled(false);
+    }
+}
+
+// An ARGB32 colour blended over an opaque background.
+QRgb Over(QRgb argb, QRgb background) {
+    const int alpha = qAlpha(argb);
+    if (alpha == 255) return argb;
+    auto mix = [alpha](int colour, int under) { return (colour * alpha + under * (255 - alpha) + 127) / 255; };
+    return qRgb(mix(qRed(argb), qRed(background)), mix(qGreen(argb), qGreen(background)),
+                mix(qBlue(argb), qBlue(background)));
+}
+
+// The picture as the viewport shows it: every pixel blended over the background once, so that
+// painting only copies opaque pixels.
+QImage ShownImage(const TPixmap& pixmap, QRgb background) {
+    QImage image = PixmapToQImage(pixmap);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = Over(line[x], background);
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+}  // namespace
+
+TImagePanel::TImagePanel(QWidget* group, const QRect& rect)
+    : QWidget(group),
+      basepanel(new QWidget(this)),
+      hscrollbar(ScrollBar(Qt::Horizontal, this)),
+      vscrollbar(ScrollBar(Qt::Vertical, this)),
+      zoominbtn(ZoomButton("+", "Zoom In", this)),
+      zoomoutbtn(ZoomButton("-", "Zoom Out", this)) {
+    Anchor(this, rect, EDGE_ALL);
+    PlaceChildren();
+    basepanel->setAttribute(Qt::WA_OpaquePaintEvent);
+    basepanel->installEventFilter(this);
+    connect(hscrollbar, &QScrollBar::valueChanged, this, &TImagePanel::MoveImage);
+    connect(vscrollbar, &QScrollBar::valueChanged, this, &TImagePanel::MoveImage);
+    connect(zoominbtn, &QPushButton::clicked, this, [this] { SetZoom(zoom * 2); });
+    connect(zoomoutbtn, &QPushButton::clicked, this, [this] { SetZoom(zoom / 2); });
+}
+
+TImagePanel* TImagePanel::Create(int x, int y, int w, int h, QWidget* group, int, const QString&) {
+    return new TImagePanel(group, QRect(x, y, w, h));
+}
+
+void TImagePanel::PlaceChildren() {
+    const int w = width(), h = height();
+    Anchor(basepanel, QRect(0, 0, w - BAR, h - BAR), EDGE_ALL);
+    Anchor(hscrollbar, QRect(0, h - BAR, w - 2 * BAR, BAR), EDGE_LEFT | EDGE_RIGHT | EDGE_BOTTOM);
+    Anchor(vscrollbar, QRect(w - BAR, 0, BAR, h - BAR), EDGE_RIGHT | EDGE_TOP | EDGE_BOTTOM);
+    Anchor(zoominbtn, QRect(w - 2 * BAR, h - BAR, BAR, BAR), EDGE_RIGHT | EDGE_BOTTOM);
+    Anchor(zoomoutbtn, QRect(w - BAR, h - BAR, BAR, BAR), EDGE_RIGHT | EDGE_BOTTOM);
+}
+
+void TImagePanel::Hide() { hide(); }
+
+void TImagePanel::Show() { show(); }
+
+void TImagePanel::SetShape(int x, int y, int w, int h) { Anchor(this, QRect(x, y, w, h), EDGE_ALL); }
+
+void TImagePanel::UpdateScrollbars() {
+    UpdateScrollbar(hscrollbar, imgpanel.width(), imgpanel.x(), basepanel->width());
+    UpdateScrollbar(vscrollbar, imgpanel.height(), imgpanel.y(), basepanel->height());
+    MoveImage();
+}
+
+void TImagePanel::MoveImage() {
+    if (!pix) return;
+    imgpanel = QRect(-hscrollbar->value(), -vscrollbar->value(), Trunc(pix->Width() * zoom),
+                     Trunc(pix->Height() * zoom));
+    basepanel->update();
+}
+
+void TImagePanel::SetZoom(double z) {
+    const int ox = Trunc(-imgpanel.x() / zoom), oy = Trunc(-imgpanel.y() / zoom);
+    zoom = z;
+    zoominbtn->setEnabled(zoom < MAX_ZOOM);
+    zoomoutbtn->setEnabled(zoom > MIN_ZOOM);
+    if (!pix) return;
+    int x = Trunc(-(ox * zoom)), y = Trunc(-(oy * zoom));
+    const int w = Trunc(pix->Width() * zoom), h = Trunc(pix->Height() * zoom);
+    if (int64_t(x) + w < basepanel->width()) x = basepanel->width() - w;
+    if (int64_t(y) + h < basepanel->height()) y = basepanel->height() - h;
+    imgpanel = QRect(std::min(x, 0), std::min(y, 0), w, h);
+    UpdateScrollbars();
+}
+
+void TImagePanel::SetPixmap(TPixmapPtr pixmap) {
+    pix = std::move(pixmap);
+    fImage = pix ? ShownImage(*pix, Background()) : QImage();
+    if (pix) {
+        imgpanel = QRect(0, 0, Trunc(pix->Width() * zoom), Trunc(pix->Height() * zoom));
+        basepanel->setToolTip(QString("Size: %1x%2 pixels").arg(pix->Width()).arg(pix->Height()));
+    } else {
+        imgpanel = QRect(0, 0, 0, 0);
+        basepanel->setToolTip(QString());
+    }
+    UpdateScrollbars();
+    basepanel->update();
+}
+
+size_t TImagePanel::BytesHeld() const {
+    return size_t(fImage.sizeInBytes()) + size_t(fRows.sizeInBytes()) + fColumns.capacity() * sizeof(int);
+}
+
+bool TImagePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != basepanel) return false;
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(basepanel);
+        PaintExposed(painter, static_cast<QPaintEvent*>(event)->rect());
+        return true;
+    }
+    case QEvent::PaletteChange:
+        if (pix) fImage = ShownImage(*pix, Background());
+        return false;
+    case QEvent::Resize:
+        UpdateScrollbars();
+        return false;
+    case QEvent::ToolTip:
+        // The size tip belongs to the picture, not to the empty viewport around it.
+        if (imgpanel.contains(static_cast<QHelpEvent*>(event)->pos())) return false;
+        QToolTip::hideText();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The source pixel under the centre of a zoomed pixel, held inside the picture.
+int TImagePanel::SourceIndex(int zoomed, int size) const {
+    return std::clamp(Trunc(std::floor((zoomed + 0.5) / zoom)), 0, size - 1);
+}
+
+QRgb TImagePanel::Background() const { return basepanel->palette().color(QPalette::Window).rgb(); }
+
+// Grows the row scratch to hold size; false when it cannot be had.
+bool TImagePanel::ReserveRows(QSize size) {
+    if (fRows.width() < size.width() || fRows.height() < size.height())
+        fRows = QImage(std::max(fRows.width(), size.width()), std::max(fRows.height(), size.height()),
+                       QImage::Format_RGB32);
+    return !fRows.isNull();
+}
+
+// Fills the exposed viewport around the picture, builds the exposed part of the zoomed picture in
+// scratch sized by the viewport, one source row per run of equal rows, and copies it in unscaled.
+void TImagePanel::PaintExposed(QPainter& painter, const QRect& exposed) {
+    QRect target = fImage.isNull() ? QRect() : exposed & imgpanel;
+    if (!target.isEmpty() && !ReserveRows(target.size())) target = QRect();
+    for (const QRect& around : QRegion(exposed).subtracted(target)) painter.fillRect(around, QColor(Background()));
+    if (target.isEmpty()) return;
+    const int w = target.width(), h = target.height();
+    fColumns.resize(size_t(w));
+    for (int i = 0; i < w; ++i) fColumns[size_t(i)] = SourceIndex(target.x() + i - imgpanel.x(), fImage.width());
+    int previous = -1;
+    for (int row = 0; row < h; ++row) {
+        const int sy = SourceIndex(target.y() + row - imgpanel.y(), fImage.height());
+        auto* out = reinterpret_cast<QRgb*>(fRows.scanLine(row));
+        if (sy == previous) {
+            std::memcpy(out, fRows.constScanLine(row - 1), size_t(w) * sizeof(QRgb));
+        } else {
+            const auto* in = reinterpret_cast<const QRgb*>(fImage.constScanLine(sy));
+            for (int i = 0; i < w; ++i) out[i] = in[fColumns[size_t(i)]];
+        }
+        previous = sy;
+    }
+    painter.drawImage(target.topLeft(), QImage(fRows.constBits(), w, h, fRows.bytesPerLine(), fRows.format()));
+}
+
+}  // namespace tavok
