@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstring>
 
 #include "core/log.h"
@@ -42,8 +43,9 @@ const char* FormatOfSignature(const QByteArray& head) {
 void AppendUpTo(TStream& stream, QByteArray& data, int64_t count) {
     char block[65536];
     while (count > 0) {
-        int64_t got = stream.Read(block, std::min<int64_t>(count, sizeof block));
-        if (got <= 0) return;
+        const int64_t wanted = std::min<int64_t>(count, sizeof block);
+        const int64_t got = stream.Read(block, wanted);
+        if (got <= 0 || got > wanted) return;
         data.append(block, qsizetype(got));
         count -= got;
     }
