@@ -1,0 +1,357 @@
+#include "editor/tab_page.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <exception>
+#include <filesystem>
+
+#include "core/string_util.h"
+#include "editor/anchors.h"
+#include "editor/dialogs.h"
+#include "editor/editor_state.h"
+#include "editor/image_panel.h"
+#include "editor/prompts.h"
+#include "editor/qt_bridge.h"
+#include "editor/status_text.h"
+#include "imagefiles/bmp_file.h"
+#include "platform/message.h"
+#include "project/conversions.h"
+
+namespace tavok {
+
+int LastMaskedExportFormat = 0;
+
+namespace {
+
+constexpr int kEntryRole = Qt::UserRole;
+constexpr int kListEdges = EDGE_LEFT | EDGE_TOP | EDGE_BOTTOM;
+constexpr int kButtonEdges = EDGE_LEFT | EDGE_BOTTOM;
+constexpr double kStartZoom = 2.0;
+
+bool IsMasked(const TBitmap& bitmap) {
+    for (uint8_t pixel : bitmap.fPixels)
+        if (pixel >= 16) return true;
+    return false;
+}
+
+// The masked bitmap as image | mask: the left half holds the colours, the right half 15 where a
+// pixel is transparent and 0 where it is shown. The colour table is the source's first 16.
+TBitmapPtr ImageMaskLayout(const TBitmap& bitmap) {
+    auto palette = std::make_shared<TPalette>(16, 0u);
+    for (size_t i = 0; i < 16 && i < bitmap.fColorTable->size(); ++i) (*palette)[i] = (*bitmap.fColorTable)[i];
+    TBitmapPtr result = CreateBitmap(2 * bitmap.fWidth, bitmap.fHeight, palette);
+    for (int y = 0; y < bitmap.fHeight; ++y)
+        for (int x = 0; x < bitmap.fWidth; ++x) {
+            uint8_t pixel = bitmap.At(x, y);
+            result->At(x, y) = pixel & 15;
+            result->At(x + bitmap.fWidth, y) = pixel >= 16 ? 15 : 0;
+        }
+    return result;
+}
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+bool IsNullEntry(const TEntry& entry) {
+    return std::visit(
+        [](const auto& held) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>) return true;
+            else return held == nullptr;
+        },
+        entry);
+}
+
+TSelectionEvent::TSelectionEvent(int index, unsigned generation)
+    : QEvent(QEvent::Type(EVENT_UPDATESELECTION)), index(index), generation(generation) {}
+
+TMyTab::TMyTab() : filter("Image Files:png,gif,bmp;All Files:*"), requestfiletitle(" Add Entry...") {}
+
+TMyTab::~TMyTab() = default;
+
+void TMyTab::Hide() {
+    if (basepanel) basepanel->hide();
+}
+
+void TMyTab::Show() {
+    if (picpanel) picpanel->UpdateScrollbars();
+    if (basepanel) basepanel->show();
+}
+
+void TMyTab::SetBitmaps(const std::vector<TBitmapPtr>& bitmaps) {
+    ClearItems();
+    UpdateSelection(-1);
+    list->setUpdatesEnabled(false);
+    for (size_t i = 0; i < bitmaps.size(); ++i) AddItem("PIC" + PadInt(int(i), 4, true), bitmaps[i]);
+    list->setUpdatesEnabled(true);
+}
+
+std::vector<TBitmapPtr> TMyTab::GetBitmaps() {
+    std::vector<TBitmapPtr> bitmaps;
+    bitmaps.reserve(size_t(ItemCount()));
+    for (int i = 0; i < ItemCount(); ++i) {
+        TBitmapPtr bitmap = EntryAs<TBitmap>(ItemEntry(i));
+        if (!bitmap) throw Message("Null bitmap at index " + std::to_string(i) + "\n\n(how did THAT happen?)");
+        bitmaps.push_back(bitmap);
+    }
+    return bitmaps;
+}
+
+void TMyTab::CreateListGadgets() {
+    const int H = basepanel->height();
+    list = new QListWidget(basepanel);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
+    Anchor(list, QRect(5, 5, 175, H - 60), kListEdges);
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemSelectionChanged, this, &TMyTab::ListSelectionChanged);
+
+    struct Button {
+        QPushButton*& field;
+        const char* text;
+        QRect rect;
+        const char* tooltip;
+        void (TMyTab::*clicked)();
+    };
+    const Button buttons[] = {
+        {exportbtn, "Export", {5, H - 50, 85, 20}, "Export the selected item", &TMyTab::ExportClicked},
+        {replacebtn, "Replace", {95, H - 50, 85, 20},
+         "Replace the selected item with data from an external file", &TMyTab::ReplaceClicked},
+        {addbtn, "Add", {5, H - 25, 40, 20}, "Add a new entry", &TMyTab::AddClicked},
+        {delbtn, "Del", {50, H - 25, 40, 20}, "Delete the selected entry", &TMyTab::DelClicked},
+        {moveupbtn, "Up", {95, H - 25, 40, 20}, "Move the selected entry up in the list", &TMyTab::UpClicked},
+        {movedownbtn, "Down", {140, H - 25, 40, 20}, "Move the selected entry down in the list",
+         &TMyTab::DownClicked},
+    };
+    for (const Button& button : buttons) {
+        button.field = new QPushButton(button.text, basepanel);
+        button.field->setToolTip(button.tooltip);
+        Anchor(button.field, button.rect, kButtonEdges);
+        connect(button.field, &QPushButton::clicked, this, button.clicked);
+    }
+}
+
+void TMyTab::CreatePicPanel() {
+    const int W = basepanel->width(), H = basepanel->height();
+    picpanel = TImagePanel::Create(190, 5, W - 195, H - 10, basepanel, 0, QString());
+}
+
+void TMyTab::CreateGadgets(QWidget* parent) {
+    basepanel = new QWidget(parent);
+    Anchor(basepanel, QRect(0, 0, parent->width(), parent->height()), EDGE_ALL);
+    basepanel->hide();
+    CreateListGadgets();
+    CreatePicPanel();
+    if (picpanel) picpanel->SetZoom(kStartZoom);
+}
+
+TEntry TMyTab::LoadFile(const std::string& path) {
+    SetStatusText("Loading and converting image...");
+    TBitmapPtr bitmap = LoadBitmapChecked(path);
+    if (!bitmap) {
+        Prompts::Current().Notify("ERROR: Cannot load bitmap from the following file:\n" + path, false);
+        return {};
+    }
+    SetStatusText("Image loaded.");
+    if (bitmap->fWidth % 8 != 0) {
+        Prompts::Current().Notify("ERROR: Cannot import bitmap from the following file:\n" + path +
+                                      "\n\nBitmap width is not divisable by 8!",
+                                  false);
+        return {};
+    }
+    return bitmap;
+}
+
+void TMyTab::AcceptFile(const std::string& path) {
+    TEntry entry = LoadFile(path);
+    if (IsNullEntry(entry)) return;
+    AddItem(FileNameOf(path), entry);
+    UnsavedChanges = true;
+}
+
+void TMyTab::HandleExport(const TEntry& entry) {
+    TBitmapPtr bitmap = EntryAs<TBitmap>(entry);
+    if (!bitmap) {
+        Prompts::Current().Notify("ERROR: Not a bitmap!\n\n(How did THAT happen?)", true);
+        return;
+    }
+    if (IsMasked(*bitmap)) {
+        int format = ShowSelectDialog("Select Masked Bitmap Format", {"Drovak (simple)", "Tarquil (image + mask)"},
+                                      LastMaskedExportFormat);
+        if (format >= 0) LastMaskedExportFormat = format;
+        if (format != 0 && format != 1) return;
+        if (format == 1 && bitmap->HasAllPixels()) {
+            try {
+                bitmap = ImageMaskLayout(*bitmap);
+            } catch (const std::bad_alloc&) {
+                Prompts::Current().Notify("ERROR: Cannot create masked bitmap (out of memory?)", true);
+            }
+        }
+    }
+    std::string path = Prompts::Current().SaveFile("Export Bitmap", "Bitmap files:bmp");
+    if (!path.empty()) SaveBMP(bitmap, path, 4, true, false);
+}
+
+TEntry TMyTab::HandleReplace(const TEntry& /*old*/) {
+    std::string path = Prompts::Current().OpenFile(requestfiletitle, filter);
+    if (path.empty()) return {};
+    return LoadFile(path);
+}
+
+void TMyTab::UpdateVisualization(int index) {
+    TBitmapPtr bitmap = EntryAs<TBitmap>(ItemEntry(index));
+    if (bitmap && picpanel) picpanel->SetPixmap(bitmap->ToPixmap(1));
+}
+
+void TMyTab::UpdateSelection(int index) {
+    const bool valid = index >= 0 && index < ItemCount();
+    if (!valid && picpanel) picpanel->SetPixmap(nullptr);
+    UpdateVisualization(index);
+    delbtn->setEnabled(valid);
+    exportbtn->setEnabled(valid);
+    replacebtn->setEnabled(valid);
+    moveupbtn->setEnabled(valid && index > 0);
+    movedownbtn->setEnabled(valid && index + 1 < ItemCount());
+}
+
+int TMyTab::ItemCount() const {
+    return list ? list->count() : 0;
+}
+
+TEntry TMyTab::ItemEntry(int index) const {
+    if (index < 0 || index >= ItemCount()) return {};
+    return list->item(index)->data(kEntryRole).value<TEntry>();
+}
+
+void TMyTab::AddItem(const std::string& text, const TEntry& entry) {
+    auto* item = new QListWidgetItem(ToQString(text));
+    item->setData(kEntryRole, QVariant::fromValue(entry));
+    QSignalBlocker blocker(list);
+    list->addItem(item);
+}
+
+void TMyTab::SetItemEntry(int index, const TEntry& entry) {
+    if (index < 0 || index >= ItemCount()) return;
+    QSignalBlocker blocker(list);
+    list->item(index)->setData(kEntryRole, QVariant::fromValue(entry));
+}
+
+void TMyTab::ClearItems() {
+    ++fGeneration;
+    QSignalBlocker blocker(list);
+    list->clear();
+}
+
+int TMyTab::SelectedIndex() const {
+    if (!list) return -1;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void TMyTab::AddClicked() {
+    Guarded([this] {
+        std::string path = Prompts::Current().OpenFile(requestfiletitle, filter);
+        if (!path.empty()) AcceptFile(path);
+    });
+}
+
+void TMyTab::DelClicked() {
+    Guarded([this] {
+        const int index = SelectedIndex();
+        if (index < 0) return;
+        UnsavedChanges = true;
+        ++fGeneration;
+        {
+            QSignalBlocker blocker(list);
+            delete list->takeItem(index);
+            list->clearSelection();
+            list->setCurrentItem(nullptr);
+        }
+        UpdateSelection(-1);
+    });
+}
+
+void TMyTab::UpClicked() {
+    Guarded([this] { MoveSelected(-1); });
+}
+
+void TMyTab::DownClicked() {
+    Guarded([this] { MoveSelected(1); });
+}
+
+void TMyTab::MoveSelected(int by) {
+    const int from = SelectedIndex(), to = from + by;
+    if (from < 0 || to < 0 || to >= ItemCount()) return;
+    UnsavedChanges = true;
+    ++fGeneration;
+    MoveListItem(list, from, to);
+    {
+        QSignalBlocker blocker(list);
+        list->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
+    }
+    UpdateSelection(to);
+}
+
+void TMyTab::ExportClicked() {
+    Guarded([this] {
+        const int index = SelectedIndex();
+        if (index >= 0) HandleExport(ItemEntry(index));
+    });
+}
+
+void TMyTab::ReplaceClicked() {
+    Guarded([this] {
+        const int index = SelectedIndex();
+        if (index < 0) return;
+        const TEntry old = ItemEntry(index);
+        const TEntry replacement = HandleReplace(old);
+        if (!IsNullEntry(replacement) && replacement != old) {
+            UnsavedChanges = true;
+            SetItemEntry(index, replacement);
+        }
+        UpdateSelection(index);
+    });
+}
+
+void TMyTab::ListSelectionChanged() {
+    QCoreApplication::postEvent(this, new TSelectionEvent(SelectedIndex(), fGeneration));
+}
+
+bool TMyTab::event(QEvent* event) {
+    if (event->type() != QEvent::Type(EVENT_UPDATESELECTION)) return QObject::event(event);
+    const auto* selection = static_cast<TSelectionEvent*>(event);
+    if (selection->generation == fGeneration) Guarded([this, selection] { UpdateSelection(selection->index); });
+    return true;
+}
+
+bool TMyTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && SelectedIndex() >= 0) {
+        DelClicked();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TMyTab::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        Prompts::Current().Notify(error.what(), true);
+    } catch (...) {
+        Prompts::Current().Notify("ERROR: unexpected failure", true);
+    }
+}
+
+TEntry TMaskedTab::LoadFile(const std::string& path) {
+    TBitmapPtr bitmap = EntryAs<TBitmap>(TMyTab::LoadFile(path));
+    if (!bitmap) return {};
+    return ImageMaskToMasked(bitmap);
+}
+
+}  // namespace tavok

@@ -1,0 +1,129 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QEvent>
+#include <QObject>
+
+#include "core/bitmap.h"
+
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace tavok {
+
+class TFont;
+class TSprite;
+class TExtern;
+class TImagePanel;
+
+// What a list item carries: one entry of the document, shared with it and never copied. Two
+// entries are equal only when they are the same object.
+using TEntry = std::variant<std::monostate, TBitmapPtr, std::shared_ptr<TFont>, std::shared_ptr<TSprite>,
+                            std::shared_ptr<TExtern>>;
+
+// The entry as a T, or null when it holds something else or nothing.
+template <class T>
+std::shared_ptr<T> EntryAs(const TEntry& entry) {
+    const auto* held = std::get_if<std::shared_ptr<T>>(&entry);
+    return held ? *held : nullptr;
+}
+
+// Whether the entry holds no object.
+bool IsNullEntry(const TEntry& entry);
+
+// The index last chosen in "Select Masked Bitmap Format", preselected the next time; shared by
+// every page that exports through the base page.
+extern int LastMaskedExportFormat;
+
+// The event a page posts to itself when its list selection changes: it is handled after the
+// events already queued. The generation tells a stale event (the list was refilled since).
+class TSelectionEvent : public QEvent {
+public:
+    TSelectionEvent(int index, unsigned generation);
+    const int index;
+    const unsigned generation;
+};
+
+// The frame every page shares, used as it is for the "Pics" page: the entry list with its six
+// buttons on the left and the image view on the right, and all list editing.
+class TMyTab : public QObject {
+    Q_OBJECT
+public:
+    TMyTab();
+    ~TMyTab() override;
+
+    virtual void Hide();
+    virtual void Show();
+    virtual void SetBitmaps(const std::vector<TBitmapPtr>& bitmaps);
+    virtual std::vector<TBitmapPtr> GetBitmaps();
+    virtual void CreateListGadgets();
+    virtual void CreatePicPanel();
+    virtual void CreateGadgets(QWidget* parent);
+    // The entry the file gives on this page, or a null entry (the reason shown).
+    virtual TEntry LoadFile(const std::string& path);
+    virtual void AcceptFile(const std::string& path);
+    virtual void HandleExport(const TEntry& entry);
+    // The entry that replaces old, or a null entry.
+    virtual TEntry HandleReplace(const TEntry& old);
+    virtual void UpdateVisualization(int index);
+    virtual void UpdateSelection(int index);
+
+    // The list's items and the entries they carry.
+    int ItemCount() const;
+    TEntry ItemEntry(int index) const;
+    void AddItem(const std::string& text, const TEntry& entry);
+    void SetItemEntry(int index, const TEntry& entry);
+    // Empties the list; a selection event posted before shows nothing afterwards.
+    void ClearItems();
+    // The selected index, -1 for none.
+    int SelectedIndex() const;
+
+    QWidget* basepanel = nullptr;
+    QListWidget* list = nullptr;
+    QPushButton* addbtn = nullptr;
+    QPushButton* delbtn = nullptr;
+    QPushButton* moveupbtn = nullptr;
+    QPushButton* movedownbtn = nullptr;
+    QPushButton* exportbtn = nullptr;
+    QPushButton* replacebtn = nullptr;
+    TImagePanel* picpanel = nullptr;
+    std::string filter;
+    std::string requestfiletitle;
+
+public slots:
+    void AddClicked();
+    void DelClicked();
+    void UpClicked();
+    void DownClicked();
+    void ExportClicked();
+    void ReplaceClicked();
+
+protected:
+    // Runs action, showing what it throws as a serious notice: no exception leaves a slot.
+    static void Guarded(const std::function<void()>& action);
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void ListSelectionChanged();
+
+private:
+    void MoveSelected(int by);
+    unsigned fGeneration = 0;
+};
+
+// The "Masked Pics" page: an image|mask file becomes a masked picture.
+class TMaskedTab : public TMyTab {
+    Q_OBJECT
+public:
+    TEntry LoadFile(const std::string& path) override;
+};
+
+}  // namespace tavok
+
+Q_DECLARE_METATYPE(tavok::TEntry)
