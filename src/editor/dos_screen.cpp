@@ -44,12 +44,62 @@ bool OnScreen(int64_t x, int64_t y) {
     return x >= 0 && x < TDosScreen::kColumns && y >= 0 && y < TDosScreen::kLines;
 }
 
+// For each byte of 8 glyph pixels (bit 7 the leftmost), all ones for the ink pixels.
+const std::array<std::array<uint32_t, 8>, 256>& InkMasks() {
+    static const auto masks = [] {
+        std::array<std::array<uint32_t, 8>, 256> m{};
+        for (size_t bits = 0; bits < 256; ++bits)
+            for (size_t x = 0; x < 8; ++x) m[bits][x] = (bits & (0x80u >> x)) ? 0xFFFFFFFFu : 0;
+        return m;
+    }();
+    return masks;
+}
+
 QImage NewImage(int height) { return QImage(TDosScreen::kImageWidth, height, QImage::Format_RGB32); }
 
 // The rows of a line image into the screen image from row top on.
 void CopyRows(const QImage& from, QImage& to, int top) {
     for (int y = 0; y < from.height(); ++y)
         std::memcpy(to.scanLine(top + y), from.constScanLine(y), size_t(from.bytesPerLine()));
+}
+
+// A read-only image of some rows of another, sharing its pixels and keeping them alive.
+QImage RowsOf(const QImage& image, int top, int height) {
+    return QImage(
+        image.constScanLine(top), image.width(), height, image.bytesPerLine(), image.format(),
+        [](void* kept) { delete static_cast<QImage*>(kept); }, new QImage(image));
+}
+
+// Per glyph and pixel row, the ink pixels as bits (bit 7 the leftmost): any colour but black.
+std::shared_ptr<const TDosScreen::TGlyphRows> InkRows(const TImage& glyphs) {
+    auto rows = std::make_shared<TDosScreen::TGlyphRows>();
+    for (int code = 0; code < 256; ++code) {
+        const QImage& glyph = glyphs.Frame(code);
+        for (int y = 0; y < TDosScreen::kGlyphHeight; ++y) {
+            auto pixels = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+            uint8_t ink = 0;
+            for (int x = 0; x < TDosScreen::kGlyphWidth; ++x)
+                if (pixels[x] & 0xFFFFFFu) ink |= uint8_t(0x80 >> x);
+            (*rows)[size_t(code)][size_t(y)] = ink;
+        }
+    }
+    return rows;
+}
+
+// The embedded sheet, decoded once for every screen; null while it cannot be loaded.
+struct GlyphSheet {
+    TImagePtr image;
+    std::shared_ptr<const TDosScreen::TGlyphRows> inkRows;
+};
+
+const GlyphSheet& LoadedGlyphs() {
+    static GlyphSheet sheet;
+    if (!sheet.image) {
+        sheet.image = TImage::FromPixmap(QImage(kGlyphSheet), TDosScreen::kGlyphWidth, TDosScreen::kGlyphHeight, 0,
+                                         256, 0);
+        if (sheet.image) sheet.inkRows = InkRows(*sheet.image);
+    }
+    return sheet;
 }
 
 }  // namespace
@@ -63,68 +113,79 @@ void InitDosScreenFile() {
 }
 
 TDosScreen::TDosScreen() : Palette(kTextColors), LastTime(MilliSecs()), LastRefresh(LastTime) {
-    Glyphs = TImage::FromPixmap(QImage(kGlyphSheet), kGlyphWidth, kGlyphHeight, 0, 256, 0);
-    if (Glyphs)
-        LoadGlyphRows();
-    else
-        Notices::Notify(kGlyphsMissing, true);
-}
-
-void TDosScreen::LoadGlyphRows() {
-    for (int code = 0; code < 256; ++code) {
-        const QImage& glyph = Glyphs->Frame(code);
-        for (int y = 0; y < kGlyphHeight; ++y) {
-            auto pixels = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
-            uint8_t ink = 0;
-            for (int x = 0; x < kGlyphWidth; ++x)
-                if (pixels[x] & 0xFFFFFFu) ink |= uint8_t(0x80 >> x);
-            fGlyphRows[size_t(code)][size_t(y)] = ink;
-        }
-    }
+    const GlyphSheet& sheet = LoadedGlyphs();
+    Glyphs = sheet.image;
+    fGlyphRows = sheet.inkRows ? sheet.inkRows : std::make_shared<const TGlyphRows>();
+    if (!Glyphs) Notices::Notify(kGlyphsMissing, true);
 }
 
 int TDosScreen::CellAddress(int x, int y) const {
     return int(Wrap((int64_t(y) + LineOffset) * kLineBytes + 2 * x, kMemorySize));
 }
 
-void TDosScreen::RenderRow(int row, bool hideBlinking, QImage& target) const {
+// Each pixel is background ^ ((foreground ^ background) & mask): branch-free rows of 8 pixels
+// that the compiler turns into vector code.
+void TDosScreen::RenderRow(int row, bool hideBlinking, uchar* bits, qsizetype pitch) const {
     const int cells = Is40 ? kColumns / 2 : kColumns, repeat = Is40 ? 2 : 1;
-    uchar* bits = target.bits();
-    const qsizetype pitch = target.bytesPerLine();
+    const auto& masks = InkMasks();
     for (int k = 0; k < cells; ++k) {
         const uint8_t character = RawMemory[size_t(row * kLineBytes + 2 * k)];
         const uint8_t attr = RawMemory[size_t(row * kLineBytes + 2 * k + 1)];
         const uint32_t foreground = Palette[attr & 15];
         const uint32_t background = Palette[HighBitBlinks ? (attr >> 4) & 7 : attr >> 4];
-        const bool hidden = hideBlinking && HighBitBlinks && (attr & kBlinkBit);
+        const uint32_t ink = hideBlinking && HighBitBlinks && (attr & kBlinkBit) ? 0 : foreground ^ background;
+        const auto& glyph = (*fGlyphRows)[character];
         for (int y = 0; y < kGlyphHeight; ++y) {
-            const uint8_t ink = hidden ? 0 : fGlyphRows[character][size_t(y)];
-            auto out = reinterpret_cast<uint32_t*>(bits + y * pitch) + k * kGlyphWidth * repeat;
-            for (int x = 0; x < kGlyphWidth; ++x) {
-                const uint32_t color = (ink & (0x80 >> x)) ? foreground : background;
-                for (int r = 0; r < repeat; ++r) *out++ = color;
+            const auto& mask = masks[glyph[size_t(y)]];
+            // Built in a local array, which nothing else can alias, then stored in one go.
+            std::array<uint32_t, kGlyphWidth> pixels;
+            for (size_t x = 0; x < pixels.size(); ++x) pixels[x] = background ^ (ink & mask[x]);
+            uchar* out = bits + y * pitch + k * kGlyphWidth * repeat * sizeof(uint32_t);
+            if (repeat == 1) {
+                std::memcpy(out, pixels.data(), sizeof(pixels));
+            } else {
+                std::array<uint32_t, 2 * kGlyphWidth> doubled;
+                for (size_t x = 0; x < doubled.size(); ++x) doubled[x] = pixels[x / 2];
+                std::memcpy(out, doubled.data(), sizeof(doubled));
             }
         }
     }
 }
 
+void TDosScreen::RenderLine(int row, QImage& shown, QImage& blinked, int top) const {
+    RenderRow(row, false, shown.scanLine(top), shown.bytesPerLine());
+    RenderRow(row, true, blinked.scanLine(top), blinked.bytesPerLine());
+}
+
 void TDosScreen::CreateLineImage(uint8_t line) {
     const int row = (line + LineOffset) % kLines;
     QImage shown = NewImage(kGlyphHeight), blinked = NewImage(kGlyphHeight);
-    RenderRow(row, false, shown);
-    RenderRow(row, true, blinked);
+    RenderLine(row, shown, blinked, 0);
     LineImages[size_t(row)] = std::make_shared<TImage>(std::vector<QImage>{shown, blinked}, ImageFlags);
     LastRefresh = MilliSecs();
 }
 
+// Missing lines are rendered straight into the screen image, and their line images are views of
+// its rows, so a whole screen is drawn once and copied nowhere.
 void TDosScreen::CreateScreenImage() {
     QImage shown = NewImage(kLines * kGlyphHeight), blinked = NewImage(kLines * kGlyphHeight);
+    std::vector<int> rendered;
     for (int line = 0; line < kLines; ++line) {
-        const size_t row = size_t((LineOffset + line) % kLines);
-        if (!LineImages[row]) CreateLineImage(uint8_t(line));
-        CopyRows(LineImages[row]->Frame(0), shown, line * kGlyphHeight);
-        CopyRows(LineImages[row]->Frame(1), blinked, line * kGlyphHeight);
+        const int row = (LineOffset + line) % kLines, top = line * kGlyphHeight;
+        if (const TImagePtr& image = LineImages[size_t(row)]) {
+            CopyRows(image->Frame(0), shown, top);
+            CopyRows(image->Frame(1), blinked, top);
+        } else {
+            RenderLine(row, shown, blinked, top);
+            rendered.push_back(line);
+        }
     }
+    for (int line : rendered) {
+        const int top = line * kGlyphHeight;
+        LineImages[size_t((LineOffset + line) % kLines)] = std::make_shared<TImage>(
+            std::vector<QImage>{RowsOf(shown, top, kGlyphHeight), RowsOf(blinked, top, kGlyphHeight)}, ImageFlags);
+    }
+    if (!rendered.empty()) LastRefresh = MilliSecs();
     ScreenImage = std::make_shared<TImage>(std::vector<QImage>{shown, blinked}, ImageFlags);
 }
 

@@ -6,6 +6,7 @@
 // character, frame 1 hides the blinking ones) until a change of their cells drops them.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "editor/graphics_area.h"
@@ -26,6 +27,8 @@ public:
     static constexpr int kGlyphWidth = 8;
     static constexpr int kGlyphHeight = 16;
     static constexpr int kImageWidth = kColumns * kGlyphWidth;
+    // Per glyph and pixel row, the ink pixels as bits (bit 7 the leftmost).
+    using TGlyphRows = std::array<std::array<uint8_t, kGlyphHeight>, 256>;
 
     TDosScreen();
 
@@ -74,13 +77,15 @@ private:
     // Byte offset of the cell's character in RawMemory; the cell must be on the screen.
     int CellAddress(int x, int y) const;
     uint8_t WritingAttribute() const { return uint8_t(BackColor * 16 + (TextColor & 15)); }
-    void RenderRow(int row, bool hideBlinking, QImage& target) const;
+    // One memory row into pixel rows from bits on; hideBlinking draws blinking cells blank.
+    void RenderRow(int row, bool hideBlinking, uchar* bits, qsizetype pitch) const;
+    // Both frames of a memory row into the two images from pixel row top on.
+    void RenderLine(int row, QImage& shown, QImage& blinked, int top) const;
     void AdvanceBlinking();
     void FillRowWithBlanks(int from);
-    void LoadGlyphRows();
 
-    // Per glyph and pixel row, the ink pixels as bits (bit 7 the leftmost), read from Glyphs.
-    std::array<std::array<uint8_t, kGlyphHeight>, 256> fGlyphRows{};
+    // Read from Glyphs; all clear when there are none.
+    std::shared_ptr<const TGlyphRows> fGlyphRows;
 };
 
 }  // namespace tavok
