@@ -7,6 +7,7 @@
 #include "archive/graphics_info.h"
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
+#include "core/log.h"
 #include "core/memory_stream.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
@@ -36,6 +37,28 @@ THuffTreePtr LoadFolderDictionary(const std::string& path) {
     }
 }
 
+std::string KeptDictionaryLine(const std::string& path) {
+    return "Dictionary: the game folder's \"" + path + "\" is kept.";
+}
+
+std::string IdentityDictionaryLine(const std::string& path, bool present) {
+    return "Dictionary: " + std::string(present ? "\"" + path + "\" is not a usable dictionary"
+                                                : "the game folder holds no \"" + path + "\"") +
+           ", so the identity dictionary is written (no compression). To keep a game's dictionary, copy its "
+           "EGADICT file into the game folder first.";
+}
+
+// The dictionary for a document that holds none: the target folder's when it has a usable one,
+// else the identity dictionary, whose chunks are stored uncompressed. The log says which.
+THuffTreePtr FolderOrIdentityDictionary(const std::string& path) {
+    if (THuffTreePtr tree = LoadFolderDictionary(path)) {
+        LogLine(KeptDictionaryLine(path));
+        return tree;
+    }
+    LogLine(IdentityDictionaryLine(path, GetFileType(path) != FILETYPE_NONE));
+    return CreateDummyHuffTree();
+}
+
 // Creates path in the transaction and runs write on it; a stream failure becomes a message
 // that names the file.
 void WriteFile(TFileTransaction& files, const std::string& path, const std::function<void(TStream&)>& write) {
@@ -59,30 +82,52 @@ void WriteOffsets(TStream& stream, const std::vector<int32_t>& offsets, bool fou
     }
 }
 
+// One file of an export, complete in memory.
+struct TArchiveFile {
+    std::string path;
+    TBytes bytes;
+};
+
+TBytes WrittenBytes(const std::function<void(TStream&)>& write) {
+    TDynamicMemoryStream stream;
+    write(stream);
+    return stream.ToBytes();
+}
+
+// Every file of an export, made in memory. Whatever refuses the document (its layout, an image
+// its table cannot describe, a font, an offset the header cannot hold, a definition file that
+// cannot be written) throws here, before any file is created.
+std::vector<TArchiveFile> BuildArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std::string& ext,
+                                            bool writeDef, bool fourByteOffsets) {
+    auto info = std::make_shared<TGraphicsInfo>();
+    TDynamicMemoryStream chunks;
+    THuffmanStream huff;
+    huff.hufftree = doc.hufftree;
+    const std::vector<int32_t> offsets = doc.WriteChunks(TUrl(chunks), huff, info);
+    std::vector<TArchiveFile> files;
+    files.push_back({GameFilePath(dir, WithExtension("EGAGRAPH", ext)), chunks.ToBytes()});
+    files.push_back({GameFilePath(dir, WithExtension("EGAHEAD", ext)),
+                     WrittenBytes([&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); })});
+    files.push_back({GameFilePath(dir, WithExtension("EGADICT", ext)),
+                     WrittenBytes([&](TStream& stream) { SaveHuffTree(TUrl(stream), doc.hufftree); })});
+    files.push_back({GameFilePath(dir, WithExtension("GFXINFOE", ext)),
+                     WrittenBytes([&](TStream& stream) { info->SaveToFile(TUrl(stream)); })});
+    if (writeDef) {
+        files.push_back({GameFilePath(dir, "gfx" + ext + ".def"), WrittenBytes([&](TStream& stream) {
+                             doc.WriteDrovakDefinition(TUrl(stream), ext, info);
+                         })});
+    }
+    return files;
+}
+
 // Writes every file of an export into a transaction and commits it.
 void WriteArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std::string& ext, bool writeDef,
                        bool fourByteOffsets) {
-    auto info = std::make_shared<TGraphicsInfo>();
+    const std::vector<TArchiveFile> built = BuildArchiveFiles(doc, dir, ext, writeDef, fourByteOffsets);
     TFileTransaction files;
-    std::vector<int32_t> offsets;
-    WriteFile(files, GameFilePath(dir, WithExtension("EGAGRAPH", ext)), [&](TStream& stream) {
-        // Gathered in memory: the coding stream flushes its output after every chunk.
-        TDynamicMemoryStream chunks;
-        THuffmanStream huff;
-        huff.hufftree = doc.hufftree;
-        offsets = doc.WriteChunks(TUrl(chunks), huff, info);
-        const TBytes bytes = chunks.ToBytes();
-        stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
-    });
-    WriteFile(files, GameFilePath(dir, WithExtension("EGAHEAD", ext)),
-              [&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); });
-    WriteFile(files, GameFilePath(dir, WithExtension("EGADICT", ext)),
-              [&](TStream& stream) { SaveHuffTree(TUrl(stream), doc.hufftree); });
-    WriteFile(files, GameFilePath(dir, WithExtension("GFXINFOE", ext)),
-              [&](TStream& stream) { info->SaveToFile(TUrl(stream)); });
-    if (writeDef) {
-        WriteFile(files, GameFilePath(dir, "gfx" + ext + ".def"),
-                  [&](TStream& stream) { doc.WriteDrovakDefinition(TUrl(stream), ext, info); });
+    for (const TArchiveFile& file : built) {
+        WriteFile(files, file.path,
+                  [&](TStream& stream) { stream.WriteBytes(file.bytes.data(), int64_t(file.bytes.size())); });
     }
     files.Commit();
 }
@@ -96,8 +141,7 @@ void WriteInt24(TStream& stream, int32_t value) {
 }
 
 void TGrabbedGraphics::Export(const std::string& dir, const std::string& ext, bool writeDef, bool fourByteOffsets) {
-    if (!hufftree) hufftree = LoadFolderDictionary(GameFilePath(dir, WithExtension("EGADICT", ext)));
-    if (!hufftree) hufftree = CreateDummyHuffTree();
+    if (!hufftree) hufftree = FolderOrIdentityDictionary(GameFilePath(dir, WithExtension("EGADICT", ext)));
     // The definition file states the offset width of this export; a failed export keeps the old.
     const int previousGrstarts = LastGrstartsValue;
     LastGrstartsValue = fourByteOffsets ? 4 : 3;

@@ -73,10 +73,11 @@ public:
     }
 
     // The writer's form leaves the fields of an absent set alone; the definition form sets its
-    // start. An 8x8 set is one chunk, a 16x16 set one chunk per tile.
+    // start. An 8x8 set is one chunk, a 16x16 set one chunk per tile. A present set counts
+    // declared tiles when it holds fewer (TGrabbedGraphics::Tile8DeclaredCount).
     void TileSet(const TBitmap* set, int side, uint16_t& start, uint16_t& count, const char* startName,
-                 const char* countName) {
-        const int64_t tiles = TileCount(set, side);
+                 const char* countName, int declared = 0) {
+        const int64_t tiles = set ? std::max<int64_t>(TileCount(set, side), declared) : 0;
         if (set || !fWriterForm) {
             Set16(start, fNext, startName);
             Set16(count, tiles, countName);
@@ -105,8 +106,10 @@ void FillLayout(const TGrabbedGraphics& doc, TGraphicsInfo& info, bool writerFor
     number.Kind(info.PicStart, info.PicCount, doc.Pics.size(), "PicStart", "PicCount");
     number.Kind(info.PicMStart, info.PicMCount, doc.PicMs.size(), "PicMStart", "PicMCount");
     number.Kind(info.SpriteStart, info.SpriteCount, doc.Sprites.size(), "SpriteStart", "SpriteCount");
-    number.TileSet(doc.Tile8.get(), kTile8, info.Tile8Start, info.Tile8Count, "Tile8Start", "Tile8Count");
-    number.TileSet(doc.Tile8M.get(), kTile8, info.Tile8MStart, info.Tile8MCount, "Tile8MStart", "Tile8MCount");
+    number.TileSet(doc.Tile8.get(), kTile8, info.Tile8Start, info.Tile8Count, "Tile8Start", "Tile8Count",
+                   doc.Tile8DeclaredCount);
+    number.TileSet(doc.Tile8M.get(), kTile8, info.Tile8MStart, info.Tile8MCount, "Tile8MStart", "Tile8MCount",
+                   doc.Tile8MDeclaredCount);
     number.TileSet(doc.Tile16.get(), kTile16, info.Tile16Start, info.Tile16Count, "Tile16Start", "Tile16Count");
     number.TileSet(doc.Tile16M.get(), kTile16, info.Tile16MStart, info.Tile16MCount, "Tile16MStart",
                    "Tile16MCount");
@@ -263,6 +266,27 @@ void AppendFont(TBytes& out, const TFont& font, size_t index) {
     if (out.size() == size_t(FONT_HEADER_SIZE)) SetGlyphOffset(out, 0, FONT_HEADER_SIZE);
 }
 
+// The chunks whose contents can refuse the document: the three tables (images their entries
+// cannot describe) and the fonts (glyphs a font chunk cannot hold). Built, like the layout,
+// before the target is opened, so a refused document leaves no file behind.
+struct TCheckedChunks {
+    TBytes picTable, picMTable, spriteTable;
+    std::vector<TBytes> fonts;
+};
+
+TCheckedChunks BuildCheckedChunks(const TGrabbedGraphics& doc) {
+    static const TFont kNoFont;
+    TCheckedChunks chunks;
+    AppendPictureTable(chunks.picTable, doc.Pics, "Picture");
+    AppendPictureTable(chunks.picMTable, doc.PicMs, "Masked picture");
+    AppendSpriteTable(chunks.spriteTable, doc.Sprites);
+    chunks.fonts.resize(doc.Fonts.size());
+    for (size_t i = 0; i < doc.Fonts.size(); ++i) {
+        AppendFont(chunks.fonts[i], doc.Fonts[i] ? *doc.Fonts[i] : kNoFont, i);
+    }
+    return chunks;
+}
+
 // Numbers the chunks, writes each one's length (normal chunks) and coded bytes, and keeps the
 // offset of every chunk: -1 for one that is not stored.
 class TChunkWriter {
@@ -321,11 +345,12 @@ bool IsTileStored(const TSet* used, int64_t index) {
 // Writes the document's chunks in archive order, reusing one scratch buffer.
 class TDocumentChunkWriter {
 public:
-    TDocumentChunkWriter(const TGrabbedGraphics& doc, TChunkWriter& writer) : fDoc(doc), fWriter(writer) {}
+    TDocumentChunkWriter(const TGrabbedGraphics& doc, const TCheckedChunks& checked, TChunkWriter& writer)
+        : fDoc(doc), fChecked(checked), fWriter(writer) {}
 
     void WriteAll() {
         WriteTables();
-        for (size_t i = 0; i < fDoc.Fonts.size(); ++i) WriteFont(fDoc.Fonts[i].get(), i);
+        for (const TBytes& font : fChecked.fonts) fWriter.WriteNormal(font);
         for (auto& pic : fDoc.Pics) WriteImage(pic.get(), false);
         for (auto& pic : fDoc.PicMs) WriteImage(pic.get(), true);
         for (auto& sprite : fDoc.Sprites) WriteImage(sprite ? sprite->bm.get() : nullptr, true);
@@ -343,24 +368,9 @@ private:
     }
 
     void WriteTables() {
-        if (!fDoc.Pics.empty()) {
-            AppendPictureTable(Fresh(), fDoc.Pics, "Picture");
-            fWriter.WriteNormal(fBytes);
-        }
-        if (!fDoc.PicMs.empty()) {
-            AppendPictureTable(Fresh(), fDoc.PicMs, "Masked picture");
-            fWriter.WriteNormal(fBytes);
-        }
-        if (!fDoc.Sprites.empty()) {
-            AppendSpriteTable(Fresh(), fDoc.Sprites);
-            fWriter.WriteNormal(fBytes);
-        }
-    }
-
-    void WriteFont(const TFont* font, size_t index) {
-        static const TFont kNoFont;
-        AppendFont(Fresh(), font ? *font : kNoFont, index);
-        fWriter.WriteNormal(fBytes);
+        if (!fDoc.Pics.empty()) fWriter.WriteNormal(fChecked.picTable);
+        if (!fDoc.PicMs.empty()) fWriter.WriteNormal(fChecked.picMTable);
+        if (!fDoc.Sprites.empty()) fWriter.WriteNormal(fChecked.spriteTable);
     }
 
     void WriteImage(const TBitmap* bm, bool masked) {
@@ -403,6 +413,7 @@ private:
     }
 
     const TGrabbedGraphics& fDoc;
+    const TCheckedChunks& fChecked;
     TChunkWriter& fWriter;
     TBytes fBytes;
 };
@@ -429,15 +440,19 @@ void TGrabbedGraphics::WriteColorPlanes(TStream& stream, const TBitmap& bitmap) 
 
 std::vector<int32_t> TGrabbedGraphics::WriteChunks(const TUrl& url, THuffmanStream& huff,
                                                    std::shared_ptr<TGraphicsInfo> info) {
+    if (!info) info = std::make_shared<TGraphicsInfo>();
+    // Everything that can refuse the document is settled before the target is opened.
+    TGraphicsInfo layout = *info;
+    FillLayout(*this, layout, true);
+    const TCheckedChunks checked = BuildCheckedChunks(*this);
     TStreamPtr out = WriteStream(url);
     if (!out) return {};
-    if (!info) info = std::make_shared<TGraphicsInfo>();
-    FillLayout(*this, *info, true);
+    static_cast<TGraphicsInfo&>(*info) = layout;
     numchunks = info->NumChunks;
 
     huff.InitWrite(out, huff.hufftree);
     TChunkWriter writer(*out, huff, info->NumChunks);
-    TDocumentChunkWriter(*this, writer).WriteAll();
+    TDocumentChunkWriter(*this, checked, writer).WriteAll();
     std::vector<int32_t> offsets = writer.Finish();
     out->Close();
     return offsets;

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/log.h"
 #include "core/memory_stream.h"
 #include "core/string_util.h"
 #include "imagefiles/bitmap_loader.h"
@@ -152,6 +153,25 @@ TBitmapPtr TGrabbedGraphics::GetBitmap(const std::string& basePath) {
 
 namespace {
 
+// A tile set as read from the folder. An 8 x 8 set (one chunk) may hold fewer tiles than the
+// definition declares, as Keen Dreams' chunks do (72 and 36 declared, 40 and 30 stored): it is
+// taken with the tiles it holds, and declared keeps the definition's count for the layout.
+struct TFolderTileSet {
+    TBitmapPtr tiles;
+    int64_t found = 0;
+    int declared = 0;  // 0 unless the set holds fewer tiles than declared
+};
+
+std::string ShortTileSetLine(const std::string& label, int declared, int64_t found) {
+    return label + ": the bitmap holds " + std::to_string(found) + " tiles, fewer than the " +
+           std::to_string(declared) + " the definition declares; the chunk is written with the " +
+           std::to_string(found) + " it holds and the layout keeps " + std::to_string(declared) + ".";
+}
+
+void LogShortTileSet(const TTileSetName& name, const TFolderTileSet& set) {
+    if (set.declared != 0) LogLine(ShortTileSetLine(name.label, set.declared, set.found));
+}
+
 // Reads a bitmap folder into new entries; the document takes them only when all are read.
 class TFolderReader {
 public:
@@ -162,7 +182,7 @@ public:
     std::vector<TBitmapPtr> ReadPictures(int count, const std::string& kind, const std::string& label);
     std::vector<TSpritePtr> ReadSprites(int count);
     void ReadSpriteValues(const std::vector<TSpritePtr>& sprites);
-    TBitmapPtr ReadTileSet(const TTileSetName& name, int count);
+    TFolderTileSet ReadTileSet(const TTileSetName& name, int count);
     std::vector<std::vector<uint8_t>> ReadExternData(const std::vector<TExternPtr>& externs);
 
 private:
@@ -218,8 +238,8 @@ void TFolderReader::ReadSpriteValues(const std::vector<TSpritePtr>& sprites) {
     parser->Close();
 }
 
-TBitmapPtr TFolderReader::ReadTileSet(const TTileSetName& name, int count) {
-    if (count == 0) return nullptr;
+TFolderTileSet TFolderReader::ReadTileSet(const TTileSetName& name, int count) {
+    if (count == 0) return {};
     TBitmapPtr tiles = fDocument.GetBitmap(JoinPath(fDir, fExt + name.suffix));
     std::string label = name.label;
     if (!tiles) throw Message("Cannot load " + label + " bitmap!");
@@ -228,11 +248,12 @@ TBitmapPtr TFolderReader::ReadTileSet(const TTileSetName& name, int count) {
                       std::to_string(tiles->fHeight) + " pixels");
     }
     int64_t found = int64_t(tiles->fWidth / name.side) * (tiles->fHeight / name.side);
-    if (found != count) {
+    const bool oneChunk = name.side == 8;
+    if (found > count || (found < count && !oneChunk)) {
         throw Message("Bad tile count for " + label + ": expected " + std::to_string(count) + ", found " +
                       std::to_string(found));
     }
-    return tiles;
+    return {tiles, found, found < count ? count : 0};
 }
 
 std::vector<uint8_t> TFolderReader::ReadExtern(const TExtern& entry) {
@@ -264,10 +285,10 @@ void TGrabbedGraphics::GrabFromFolder(const std::string& dir, const std::string&
     std::vector<TBitmapPtr> picMs = reader.ReadPictures(layout.PicMCount, "picm", "PICM");
     std::vector<TSpritePtr> sprites = reader.ReadSprites(layout.SpriteCount);
     reader.ReadSpriteValues(sprites);
-    TBitmapPtr tile8 = reader.ReadTileSet(kTile8, layout.Tile8Count);
-    TBitmapPtr tile8M = reader.ReadTileSet(kTile8M, layout.Tile8MCount);
-    TBitmapPtr tile16 = reader.ReadTileSet(kTile16, layout.Tile16Count);
-    TBitmapPtr tile16M = reader.ReadTileSet(kTile16M, layout.Tile16MCount);
+    TFolderTileSet tile8 = reader.ReadTileSet(kTile8, layout.Tile8Count);
+    TFolderTileSet tile8M = reader.ReadTileSet(kTile8M, layout.Tile8MCount);
+    TFolderTileSet tile16 = reader.ReadTileSet(kTile16, layout.Tile16Count);
+    TFolderTileSet tile16M = reader.ReadTileSet(kTile16M, layout.Tile16MCount);
     std::vector<std::vector<uint8_t>> externData = reader.ReadExternData(Externs);
 
     // Everything is read: only now does the document change.
@@ -275,10 +296,14 @@ void TGrabbedGraphics::GrabFromFolder(const std::string& dir, const std::string&
     Pics = std::move(pics);
     PicMs = std::move(picMs);
     Sprites = std::move(sprites);
-    Tile8 = tile8;
-    Tile8M = tile8M;
-    Tile16 = tile16;
-    Tile16M = tile16M;
+    Tile8 = tile8.tiles;
+    Tile8M = tile8M.tiles;
+    Tile16 = tile16.tiles;
+    Tile16M = tile16M.tiles;
+    Tile8DeclaredCount = tile8.declared;
+    Tile8MDeclaredCount = tile8M.declared;
+    LogShortTileSet(kTile8, tile8);
+    LogShortTileSet(kTile8M, tile8M);
     for (size_t i = 0; i < Externs.size(); ++i) Externs[i]->data = std::move(externData[i]);
     lastext = ext;
     if (auto drovak = std::dynamic_pointer_cast<TDrovakGraphicsInfo>(info)) LastGrstartsValue = drovak->grstarts;

@@ -24,6 +24,8 @@ void TGrabbedGraphics::TakeContent(TGrabbedGraphics& staged) {
     std::swap(Tile8M, staged.Tile8M);
     std::swap(Tile16, staged.Tile16);
     std::swap(Tile16M, staged.Tile16M);
+    std::swap(Tile8DeclaredCount, staged.Tile8DeclaredCount);
+    std::swap(Tile8MDeclaredCount, staged.Tile8MDeclaredCount);
     std::swap(Externs, staged.Externs);
     std::swap(hufftree, staged.hufftree);
     std::swap(UsedTile16, staged.UsedTile16);

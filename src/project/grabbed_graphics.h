@@ -33,6 +33,10 @@ public:
     std::vector<TBitmapPtr> PicMs;
     std::vector<std::shared_ptr<TSprite>> Sprites;
     TBitmapPtr Tile8, Tile8M, Tile16, Tile16M;
+    // The tile count a definition declares for an 8 x 8 set whose bitmap holds fewer tiles (Keen
+    // Dreams' header declares 72 and 36, its chunks hold 40 and 30); the layout an export writes
+    // keeps it. 0: the layout counts the set's own tiles, as it always does when they are more.
+    int Tile8DeclaredCount = 0, Tile8MDeclaredCount = 0;
     std::vector<std::shared_ptr<TExtern>> Externs;
     int numchunks = 0;
     std::shared_ptr<THuffTree> hufftree;
@@ -77,9 +81,10 @@ public:
                                        std::shared_ptr<TGraphicsInfo> info);
 
 protected:
-    // Exchanges every content field with staged's: the entry arrays, tile sets, dictionary,
-    // used-tile sets, lastext, LastGrstartsValue and ImportShortfall; not DefaultPalette and not
-    // numchunks (which CountChunks derives). How an import that built its result aside commits it.
+    // Exchanges every content field with staged's: the entry arrays, tile sets (with the 8 x 8
+    // sets' declared counts), dictionary, used-tile sets, lastext, LastGrstartsValue and
+    // ImportShortfall; not DefaultPalette and not numchunks (which CountChunks derives). How an
+    // import that built its result aside commits it.
     void TakeContent(TGrabbedGraphics& staged);
 };
 

@@ -1,9 +1,12 @@
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "archive/egahead.h"
+#include "archive/graphics_info.h"
 #include "editor/program_run.h"
 #include "support/archive_on_disk.h"
 #include "support/keen_dreams.h"
@@ -25,12 +28,24 @@ int ExpandedSize(int chunk) {
     return -1;
 }
 
+std::vector<std::string> LogLinesWith(const std::string& logPath, const std::string& part) {
+    std::ifstream in(logPath, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find(part) != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+// With the definition a user of the game holds, written from its graphics header (TILE8 72,
+// TILE8M 36): the exported folder's 8x8 sets hold the 40 and 30 tiles the chunks store, and the
+// import writes them so, keeping the declared counts in the layout.
 TEST(CommandLineKeenDreams, ExportThenImportGivesChunksThatExpandToTheOriginals) {
     TAVOK_REQUIRE_TESTDATA(graph, "keendreams/EGAGRAPH.KDR");
     testing::TempDir scratch;
-    // The folder holds the tiles the chunks store, so the definition names those counts.
     std::string definition = scratch.File("kdreams.def");
-    std::ofstream(definition) << testing::KeenDreamsDefinition(testing::kKeenStoredTile8, testing::kKeenStoredTile8M);
+    std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
     std::string game = scratch.File("game"), bitmaps = scratch.File("bitmaps");
     fs::create_directory(bitmaps);
     fs::copy(ExtractDir(graph), game);
@@ -45,6 +60,16 @@ TEST(CommandLineKeenDreams, ExportThenImportGivesChunksThatExpandToTheOriginals)
     auto imported = testing::RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + bitmaps,
                                                          "gamedir=" + rewritten.string()});
     ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::string log = scratch.File("log.txt");
+    EXPECT_EQ(LogLinesWith(log, "TILE8"),
+              (std::vector<std::string>{
+                  "TILE8: the bitmap holds 40 tiles, fewer than the 72 the definition declares; the chunk is "
+                  "written with the 40 it holds and the layout keeps 72.",
+                  "TILE8M: the bitmap holds 30 tiles, fewer than the 36 the definition declares; the chunk is "
+                  "written with the 30 it holds and the layout keeps 36."}));
+    auto layout = LoadGraphicsInfo((rewritten / "GFXINFOE.KDR").string());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(std::vector<int>({layout->Tile8Count, layout->Tile8MCount}), std::vector<int>({72, 36}));
 
     TArchiveOnDisk original(game, "KDR", EGAHEAD_4BYTE);
     TArchiveOnDisk ours(rewritten.string(), "KDR", EGAHEAD_4BYTE);
