@@ -1,0 +1,90 @@
+#include "editor/fonts_page.h"
+
+#include <QListWidget>
+
+#include "core/string_util.h"
+#include "editor/dialogs.h"
+#include "editor/image_panel.h"
+#include "editor/prompts.h"
+#include "editor/status_text.h"
+#include "imagefiles/bmp_file.h"
+#include "platform/message.h"
+#include "project/conversions.h"
+#include "project/font.h"
+
+namespace tavok {
+
+namespace {
+
+// The sheet of a font in its first glyph's colours.
+TBitmapPtr FontSheet(const TFont& font) {
+    return font.ToBitmap(std::make_shared<TPalette>());
+}
+
+}  // namespace
+
+TFontTab::TFontTab() {
+    requestfiletitle = "Add Font...";
+}
+
+TEntry TFontTab::LoadFile(const std::string& path) {
+    SetStatusText("Loading and converting image...");
+    TBitmapPtr sheet = LoadBitmapChecked(path);
+    if (!sheet) {
+        Prompts::Current().Notify(
+            "ERROR: Cannot load font from the following file:\n" + path + "\n\nUnsupported file format", false);
+        return {};
+    }
+    SetStatusText("Image loaded.");
+    TFontPtr font = BitmapToFont(sheet);
+    if (!font) {
+        Prompts::Current().Notify("ERROR: Cannot load font from Bitmap\n\n"
+                                  "Font bitmap must consist of 16x16 symbols of the same size.\n"
+                                  "(Width and height of the bitmap must be divisable by 16!)",
+                                  false);
+        return {};
+    }
+    return font;
+}
+
+void TFontTab::HandleExport(const TEntry& entry) {
+    TFontPtr font = EntryAs<TFont>(entry);
+    if (!font) {
+        Prompts::Current().Notify("ERROR: Not a font!\n\n(How did THAT happen?)", true);
+        return;
+    }
+    TBitmapPtr sheet = FontSheet(*font);
+    if (!sheet) {
+        Prompts::Current().Notify("ERROR: cannot convert font to bitmap!", true);
+        return;
+    }
+    std::string path = Prompts::Current().SaveFile("Export Font as bitmap", "Bitmap files:bmp");
+    if (!path.empty()) SaveBMP(sheet, path, 4, true, false);
+}
+
+void TFontTab::UpdateVisualization(int index) {
+    TFontPtr font = EntryAs<TFont>(ItemEntry(index));
+    if (!font || !picpanel) return;
+    if (TBitmapPtr sheet = FontSheet(*font)) picpanel->SetPixmap(sheet->ToPixmap(1));
+}
+
+void TFontTab::SetFonts(const std::vector<std::shared_ptr<TFont>>& fonts) {
+    ClearItems();
+    UpdateSelection(-1);
+    list->setUpdatesEnabled(false);
+    for (size_t i = 0; i < fonts.size(); ++i) AddItem("FONT" + PadInt(int(i), 4, true), fonts[i]);
+    list->setUpdatesEnabled(true);
+}
+
+std::vector<std::shared_ptr<TFont>> TFontTab::GetFonts() {
+    std::vector<std::shared_ptr<TFont>> fonts;
+    fonts.reserve(size_t(ItemCount()));
+    for (int i = 0; i < ItemCount(); ++i) {
+        TFontPtr font = EntryAs<TFont>(ItemEntry(i));
+        if (!font) throw Message("Null font at index " + std::to_string(i) + "\n\n(how did THAT happen?)");
+        fonts.push_back(font);
+    }
+    return fonts;
+}
+
+}  // namespace tavok
