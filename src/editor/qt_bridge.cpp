@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/log.h"
@@ -37,6 +38,42 @@ const char* FormatOfSignature(const QByteArray& head) {
         if (head.size() >= signature.length && std::memcmp(head.constData(), signature.bytes, signature.length) == 0)
             return signature.format;
     return nullptr;
+}
+
+uint32_t LittleEndianAt(const QByteArray& data, qsizetype offset, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | uint8_t(data[offset + i]);
+    return value;
+}
+
+// Qt's GIF reader, its BMP reader and, after a cut, its JPEG reader hand out the part of a
+// picture they read before the data ended or went wrong as if it were the whole picture. The
+// program's own GIF and BMP readers already refused such a file when it gets here, so these
+// tests only take what is plainly complete.
+bool HoldsWholeBmp(const QByteArray& data) {
+    constexpr qsizetype kHeaders = 14 + 40;  // older, shorter headers are left to the program's reader
+    if (data.size() < kHeaders || LittleEndianAt(data, 14, 4) < 40) return false;
+    const uint32_t compression = LittleEndianAt(data, 30, 4);
+    if (compression != 0 && compression != 3) return false;  // run-length data: no size to check
+    const int64_t width = int32_t(LittleEndianAt(data, 18, 4));
+    const int64_t height = std::abs(int64_t(int32_t(LittleEndianAt(data, 22, 4))));
+    const int64_t bits = LittleEndianAt(data, 28, 2);
+    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    return width > 0 && bits > 0 && LittleEndianAt(data, 10, 4) + rowBytes * height <= data.size();
+}
+
+// A JPEG is whole when its end marker follows its last scan (markers never occur inside
+// entropy-coded data, so an embedded thumbnail's end marker comes before that scan).
+bool HoldsWholeJpeg(const QByteArray& data) {
+    const qsizetype lastScan = data.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    return lastScan >= 0 && data.indexOf(QByteArray("\xFF\xD9", 2), lastScan) > lastScan;
+}
+
+bool HoldsWholeImage(const QByteArray& data, const char* format) {
+    if (std::strcmp(format, "gif") == 0) return false;  // the program's reader takes every whole GIF
+    if (std::strcmp(format, "bmp") == 0) return HoldsWholeBmp(data);
+    if (std::strcmp(format, "jpeg") == 0) return HoldsWholeJpeg(data);
+    return true;  // libpng refuses a PNG whose data breaks off
 }
 
 // Appends up to count bytes from the stream, fewer at its end.
@@ -105,7 +142,7 @@ TPixmapPtr TQtPixmapLoader::LoadPixmap(TStream& stream) {
     const char* format = FormatOfSignature(data);
     if (!format) return nullptr;
     AppendUpTo(stream, data, kMaxImageFileBytes + 1 - data.size());
-    if (data.size() > kMaxImageFileBytes) return nullptr;
+    if (data.size() > kMaxImageFileBytes || !HoldsWholeImage(data, format)) return nullptr;
     return QImageToPixmap(ReadImage(data, format));
 }
 

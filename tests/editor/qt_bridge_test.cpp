@@ -4,6 +4,7 @@
 #include <QTest>
 #include <fstream>
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include "core/bitmap.h"
@@ -112,17 +113,12 @@ protected:
     }
 };
 
-TEST_F(QtPixmapLoaderTest, ReadsPngGifBmpAndJpegByContentWhateverTheName) {
-    // Our GIF writer, since Qt writes no GIF.
-    auto gif = CreateBitmap(kWidth, kHeight, std::make_shared<TPalette>(TPalette{0xFF0000FF, 0xFFFFFFFF}));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) gif->At(x, y) = uint8_t(IsWhite(x, y));
-    SaveGIF(gif, dir.File("gif.txt"));
+TEST_F(QtPixmapLoaderTest, ReadsPngBmpAndJpegByContentWhateverTheName) {
     ASSERT_TRUE(Pattern().save(ToQString(dir.File("png.gif")), "PNG"));
     ASSERT_TRUE(Pattern().save(ToQString(dir.File("bmp.png")), "BMP"));
     ASSERT_TRUE(Pattern().save(ToQString(dir.File("jpeg.bmp")), "JPEG", 100));
 
-    for (const char* name : {"gif.txt", "png.gif", "bmp.png", "jpeg.bmp"}) {
+    for (const char* name : {"png.gif", "bmp.png", "jpeg.bmp"}) {
         SCOPED_TRACE(name);
         TPixmapPtr pixmap = Load(dir.File(name));
         ASSERT_TRUE(pixmap);
@@ -158,6 +154,25 @@ TEST_F(QtPixmapLoaderTest, RefusesEverythingElseQtCouldRead) {
         WriteText("cut.jpg", "\xFF\xD8\xFF\xE0\0\x10JFIF"),
     };
     for (const std::string& path : cases) EXPECT_FALSE(Load(path)) << path;
+}
+
+// Qt reads these in part, as if they were whole pictures; the program's own readers take every
+// whole GIF and refuse the others.
+TEST_F(QtPixmapLoaderTest, RefusesWhatQtWouldReadOnlyInPart) {
+    auto gif = CreateBitmap(kWidth, kHeight, std::make_shared<TPalette>(TPalette{0xFF0000FF, 0xFFFFFFFF}));
+    SaveGIF(gif, dir.File("whole.gif"));
+    const auto cut = [&](const char* name, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(Pattern().save(&buffer, format, 100));
+        return WriteText(name, bytes.left(bytes.size() - 4).toStdString());
+    };
+    const std::string cases[] = {dir.File("whole.gif"), cut("cut.bmp", "BMP"), cut("cut.jpg", "JPEG")};
+    for (const std::string& path : cases) {
+        ASSERT_FALSE(QImage(ToQString(path)).isNull()) << "Qt reads " << path;
+        EXPECT_FALSE(Load(path)) << path;
+    }
 }
 
 TEST_F(QtPixmapLoaderTest, IsThePlatformsLastLoader) {
