@@ -59,17 +59,6 @@ THuffTreePtr FolderOrIdentityDictionary(const std::string& path) {
     return CreateDummyHuffTree();
 }
 
-// Creates path in the transaction and runs write on it; a stream failure becomes a message
-// that names the file.
-void WriteFile(TFileTransaction& files, const std::string& path, const std::function<void(TStream&)>& write) {
-    TStream& stream = files.Create(path);
-    try {
-        write(stream);
-    } catch (const TStreamException&) {
-        throw Message(TFileTransaction::WriteErrorText(path));
-    }
-}
-
 void WriteOffsets(TStream& stream, const std::vector<int32_t>& offsets, bool fourByteOffsets) {
     for (size_t i = 0; i < offsets.size(); ++i) {
         if (fourByteOffsets) {
@@ -82,12 +71,6 @@ void WriteOffsets(TStream& stream, const std::vector<int32_t>& offsets, bool fou
     }
 }
 
-// One file of an export, complete in memory.
-struct TArchiveFile {
-    std::string path;
-    TBytes bytes;
-};
-
 TBytes WrittenBytes(const std::function<void(TStream&)>& write) {
     TDynamicMemoryStream stream;
     write(stream);
@@ -97,14 +80,14 @@ TBytes WrittenBytes(const std::function<void(TStream&)>& write) {
 // Every file of an export, made in memory. Whatever refuses the document (its layout, an image
 // its table cannot describe, a font, an offset the header cannot hold, a definition file that
 // cannot be written) throws here, before any file is created.
-std::vector<TArchiveFile> BuildArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std::string& ext,
+std::vector<TFileContents> BuildArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std::string& ext,
                                             bool writeDef, bool fourByteOffsets) {
     auto info = std::make_shared<TGraphicsInfo>();
     TDynamicMemoryStream chunks;
     THuffmanStream huff;
     huff.hufftree = doc.hufftree;
     const std::vector<int32_t> offsets = doc.WriteChunks(TUrl(chunks), huff, info);
-    std::vector<TArchiveFile> files;
+    std::vector<TFileContents> files;
     files.push_back({GameFilePath(dir, WithExtension("EGAGRAPH", ext)), chunks.ToBytes()});
     files.push_back({GameFilePath(dir, WithExtension("EGAHEAD", ext)),
                      WrittenBytes([&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); })});
@@ -118,18 +101,6 @@ std::vector<TArchiveFile> BuildArchiveFiles(TGrabbedGraphics& doc, const std::st
                          })});
     }
     return files;
-}
-
-// Writes every file of an export into a transaction and commits it.
-void WriteArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std::string& ext, bool writeDef,
-                       bool fourByteOffsets) {
-    const std::vector<TArchiveFile> built = BuildArchiveFiles(doc, dir, ext, writeDef, fourByteOffsets);
-    TFileTransaction files;
-    for (const TArchiveFile& file : built) {
-        WriteFile(files, file.path,
-                  [&](TStream& stream) { stream.WriteBytes(file.bytes.data(), int64_t(file.bytes.size())); });
-    }
-    files.Commit();
 }
 
 }  // namespace
@@ -146,7 +117,7 @@ void TGrabbedGraphics::Export(const std::string& dir, const std::string& ext, bo
     const int previousGrstarts = LastGrstartsValue;
     LastGrstartsValue = fourByteOffsets ? 4 : 3;
     try {
-        WriteArchiveFiles(*this, dir, ext, writeDef, fourByteOffsets);
+        WriteAllOrNothing(BuildArchiveFiles(*this, dir, ext, writeDef, fourByteOffsets));
     } catch (...) {
         LastGrstartsValue = previousGrstarts;
         throw;
