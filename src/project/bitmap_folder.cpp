@@ -306,6 +306,7 @@ void TGrabbedGraphics::GrabFromFolder(const std::string& dir, const std::string&
     LogShortTileSet(kTile8M, tile8M);
     for (size_t i = 0; i < Externs.size(); ++i) Externs[i]->data = std::move(externData[i]);
     lastext = ext;
+    ImportShortfall.clear();  // a folder import reads everything its layout declares, or fails
     if (auto drovak = std::dynamic_pointer_cast<TDrovakGraphicsInfo>(info)) LastGrstartsValue = drovak->grstarts;
 }
 

@@ -353,7 +353,7 @@ TEST_F(DefinitionWriter, RefusesWhatItCouldNotReadBackBeforeWriting) {
         return "(no error)";
     };
     const std::string prefix = "Cannot write the definition file: the ";
-    for (const std::string ext : {"", "a.b", "C K", "-x", "ck4#", "-5a", "a\r"}) {
+    for (const std::string ext : {"a.b", "C K", "-x", "ck4#", "-5a", "a\r"}) {
         EXPECT_EQ(errorOf(ext), prefix + "game extension \"" + ext + "\" would not read back as one name") << ext;
     }
     for (const std::string name : {"", "two words", "a-b", "#", "x\n"}) {
@@ -401,6 +401,7 @@ TEST_F(DefinitionWriter, WriterAndReaderAgree) {
              g.SpriteInfo = 0; g.ExternStart = 65533; },
          {MakeExtern(EXTERN_B800TEXT, "0x1F"), MakeExtern(EXTERN_TEXT, "9lives")}},
         {"-7", 4, [](TGraphicsInfo& g) { g.FontCount = 2; g.NumChunks = 2; g.ExternStart = 2; }, {}},
+        {"", 3, [](TGraphicsInfo& g) { g.PicCount = 1; g.PicStart = 1; g.NumChunks = 2; g.ExternStart = 2; }, {}},
     };
     for (const TLayout& layout : layouts) {
         auto written = std::make_shared<TGraphicsInfo>();

@@ -254,6 +254,14 @@ TEST_F(ArchiveImport, FewerEntriesThanDeclaredAreKeptAndListed) {
                                        " holds fewer entries than declared:\n  pictures: 3 declared, 1 found");
     doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(SmallArchive(), 4));
     EXPECT_EQ(doc.ImportShortfall, "");
+
+    // A bitmap-folder import reads all that its layout declares or fails: it leaves no list.
+    doc.ImportGraphics(fDir.Path(), kExt, nullptr);
+    ASSERT_NE(doc.ImportShortfall, "");
+    testing::TempDir folder;
+    doc.DrovakExport(folder.Path(), kExt);
+    doc.GrabFromFolder(folder.Path(), kExt, testing::DefinitionOf(SmallArchive(), 4));
+    EXPECT_EQ(doc.ImportShortfall, "");
 }
 
 // How one failing import is set up in a folder that holds a complete fixture.
