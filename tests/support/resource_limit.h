@@ -2,7 +2,6 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <optional>
 
 namespace tavok::testing {
 
@@ -24,22 +23,27 @@ private:
     rlimit fOld{};
 };
 
-// Writes beyond bytes fail as on a full disk (SIGXFSZ ignored) while the limit lives.
-class TFileSizeLimit {
+// Ignores SIGXFSZ while it lives, so that a write beyond the file size limit fails instead.
+class TIgnoredFileSizeSignal {
 public:
-    explicit TFileSizeLimit(rlim_t bytes) : fOldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-        fLimit.emplace(RLIMIT_FSIZE, bytes);
-    }
-    ~TFileSizeLimit() {
-        fLimit.reset();
-        std::signal(SIGXFSZ, fOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    TIgnoredFileSizeSignal() : fOldHandler(std::signal(SIGXFSZ, SIG_IGN)) {}
+    ~TIgnoredFileSizeSignal() { std::signal(SIGXFSZ, fOldHandler); }
+    TIgnoredFileSizeSignal(const TIgnoredFileSizeSignal&) = delete;
+    TIgnoredFileSizeSignal& operator=(const TIgnoredFileSizeSignal&) = delete;
 
 private:
     void (*fOldHandler)(int);
-    std::optional<TResourceLimit> fLimit;
+};
+
+// Writes beyond bytes fail as on a full disk while the limit lives. The members go in reverse
+// order: the limit is lifted before the signal is restored.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) : fLimit(RLIMIT_FSIZE, bytes) {}
+
+private:
+    TIgnoredFileSizeSignal fIgnored;
+    TResourceLimit fLimit;
 };
 
 }  // namespace tavok::testing
