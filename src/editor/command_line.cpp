@@ -51,18 +51,10 @@ void LoadPalette(TGrabbedGraphics& document, const std::string& palette) {
     document.DefaultPalette = bitmap->fColorTable;
 }
 
-// A definition file without a "GALAXY" statement describes no game: refuse it before anything
-// is written, in both directions.
-std::shared_ptr<TDrovakGraphicsInfo> ParseDefinitionOrFail(TGrabbedGraphics& document, const std::string& gamedef) {
-    auto info = document.ParseDrovakDefinition(gamedef);
-    if (!info) throw Message("The definition file " + Quoted(gamedef) + " holds no \"GALAXY\" statement.");
-    return info;
-}
-
 void RunImport(TGrabbedGraphics& document, const std::string& gamedef, const std::string& bmpdir,
                const std::string& gamedir) {
     auto info = ParseDefinitionOrFail(document, gamedef);
-    document.DrovakImport(gamedef, bmpdir);
+    document.DrovakImport(info, bmpdir);
     document.Export(gamedir, document.lastext, false, info->grstarts == 4);
     Notices::Notify("Import finished.", false);
 }
@@ -78,6 +70,12 @@ void RunExport(TGrabbedGraphics& document, const std::string& gamedef, const std
 }
 
 }  // namespace
+
+std::shared_ptr<TDrovakGraphicsInfo> ParseDefinitionOrFail(TGrabbedGraphics& document, const std::string& gamedef) {
+    auto info = document.ParseDrovakDefinition(gamedef);
+    if (!info) throw Message("The definition file " + Quoted(gamedef) + " holds no \"GALAXY\" statement.");
+    return info;
+}
 
 void InitCommandLineFile() {}
 

@@ -311,8 +311,10 @@ std::shared_ptr<TDrovakGraphicsInfo> TGrabbedGraphics::ParseDrovakDefinition(con
 }
 
 void TGrabbedGraphics::DrovakImport(const std::string& definitionPath, const std::string& folder) {
-    TDrovakGraphicsInfoPtr info = ParseDrovakDefinition(definitionPath);
-    if (!info) return;
+    if (TDrovakGraphicsInfoPtr info = ParseDrovakDefinition(definitionPath)) DrovakImport(info, folder);
+}
+
+void TGrabbedGraphics::DrovakImport(const std::shared_ptr<TDrovakGraphicsInfo>& info, const std::string& folder) {
     std::vector<TExternPtr> oldExterns = Externs;
     Externs = info->Externs;
     try {

@@ -77,6 +77,8 @@ public:
     // Definition file (definition_file.cpp)
     std::shared_ptr<TDrovakGraphicsInfo> ParseDrovakDefinition(const std::string& path);
     void DrovakImport(const std::string& definitionPath, const std::string& folder);
+    // The same with a definition already parsed, so that its file is read once.
+    void DrovakImport(const std::shared_ptr<TDrovakGraphicsInfo>& info, const std::string& folder);
     void WriteDrovakDefinition(const TUrl& url, const std::string& ext,
                                        std::shared_ptr<TGraphicsInfo> info);
 
