@@ -1,8 +1,12 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tavok {
+
+class TGrabbedGraphics;
+class TDrovakGraphicsInfo;
 
 void InitCommandLineFile();
 
@@ -22,5 +26,9 @@ constexpr int kNoCommandLineRun = -1;
 // Runs the conversion the arguments ask for and shows its one notice: 0 when it finished,
 // 1 when it failed.
 int RunCommandLine();
+
+// The definition the file gives; throws a Message naming the file when it gives none (no "GALAXY"
+// statement): such a file describes no game, so nothing is to be read or written with it.
+std::shared_ptr<TDrovakGraphicsInfo> ParseDefinitionOrFail(TGrabbedGraphics& document, const std::string& gamedef);
 
 }  // namespace tavok
