@@ -280,7 +280,7 @@ TEST_F(SpritesPage, TheMiddleLabelFollowsTheLeftAndRightEdges) {
     }
 }
 
-// The Part's layouts: image | mask | hitbox, image | hitbox, and plain images.
+// The three layouts a sprite file may have: image | mask | hitbox, image | hitbox, and a plain image.
 TEST_F(SpritesPage, LoadingTakesTheImageAndHitboxOfEachLayout) {
     const TBitmapPtr threePart = EditorBitmap(48, 16, [](int x, int y) {
         if (x < 16) return (x + y) % 16;
