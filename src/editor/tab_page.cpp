@@ -26,7 +26,6 @@ int LastMaskedExportFormat = 0;
 
 namespace {
 
-constexpr int kEntryRole = Qt::UserRole;
 constexpr int kListEdges = EDGE_LEFT | EDGE_TOP | EDGE_BOTTOM;
 constexpr int kButtonEdges = EDGE_LEFT | EDGE_BOTTOM;
 constexpr double kStartZoom = 2.0;
@@ -50,6 +49,15 @@ TBitmapPtr ImageMaskLayout(const TBitmap& bitmap) {
             result->At(x + bitmap.fWidth, y) = pixel >= 16 ? 15 : 0;
         }
     return result;
+}
+
+// Pictures are stored in columns of 8 pixels: other widths are refused, saying so.
+bool WidthAccepted(const TBitmap& bitmap, const std::string& path) {
+    if (bitmap.fWidth % 8 == 0) return true;
+    Prompts::Current().Notify("ERROR: Cannot import bitmap from the following file:\n" + path +
+                                  "\n\nBitmap width is not divisable by 8!",
+                              false);
+    return false;
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -84,11 +92,7 @@ void TMyTab::Show() {
 }
 
 void TMyTab::SetBitmaps(const std::vector<TBitmapPtr>& bitmaps) {
-    ClearItems();
-    UpdateSelection(-1);
-    list->setUpdatesEnabled(false);
-    for (size_t i = 0; i < bitmaps.size(); ++i) AddItem("PIC" + PadInt(int(i), 4, true), bitmaps[i]);
-    list->setUpdatesEnabled(true);
+    FillItems("PIC", bitmaps);
 }
 
 std::vector<TBitmapPtr> TMyTab::GetBitmaps() {
@@ -107,6 +111,7 @@ void TMyTab::CreateListGadgets() {
     list = new QListWidget(basepanel);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setUniformItemSizes(true);
+    list->setLayoutMode(QListView::Batched);
     Anchor(list, QRect(5, 5, 175, H - 60), kListEdges);
     list->installEventFilter(this);
     connect(list, &QListWidget::itemSelectionChanged, this, &TMyTab::ListSelectionChanged);
@@ -158,13 +163,7 @@ TEntry TMyTab::LoadFile(const std::string& path) {
         return {};
     }
     SetStatusText("Image loaded.");
-    if (bitmap->fWidth % 8 != 0) {
-        Prompts::Current().Notify("ERROR: Cannot import bitmap from the following file:\n" + path +
-                                      "\n\nBitmap width is not divisable by 8!",
-                                  false);
-        return {};
-    }
-    return bitmap;
+    return WidthAccepted(*bitmap, path) ? bitmap : TEntry();
 }
 
 void TMyTab::AcceptFile(const std::string& path) {
@@ -181,8 +180,8 @@ void TMyTab::HandleExport(const TEntry& entry) {
         return;
     }
     if (IsMasked(*bitmap)) {
-        int format = ShowSelectDialog("Select Masked Bitmap Format", {"Drovak (simple)", "Tarquil (image + mask)"},
-                                      LastMaskedExportFormat);
+        int format = Prompts::Current().Select("Select Masked Bitmap Format",
+                                               {"Drovak (simple)", "Tarquil (image + mask)"}, LastMaskedExportFormat);
         if (format >= 0) LastMaskedExportFormat = format;
         if (format != 0 && format != 1) return;
         if (format == 1 && bitmap->HasAllPixels()) {
@@ -225,26 +224,47 @@ int TMyTab::ItemCount() const {
 
 TEntry TMyTab::ItemEntry(int index) const {
     if (index < 0 || index >= ItemCount()) return {};
-    return list->item(index)->data(kEntryRole).value<TEntry>();
+    auto found = fEntries.find(list->item(index));
+    return found == fEntries.end() ? TEntry() : found->second;
 }
 
 void TMyTab::AddItem(const std::string& text, const TEntry& entry) {
     auto* item = new QListWidgetItem(ToQString(text));
-    item->setData(kEntryRole, QVariant::fromValue(entry));
-    QSignalBlocker blocker(list);
     list->addItem(item);
+    fEntries[item] = entry;
 }
 
 void TMyTab::SetItemEntry(int index, const TEntry& entry) {
+    if (index >= 0 && index < ItemCount()) fEntries[list->item(index)] = entry;
+}
+
+void TMyTab::RemoveItem(int index) {
     if (index < 0 || index >= ItemCount()) return;
+    ++fGeneration;
     QSignalBlocker blocker(list);
-    list->item(index)->setData(kEntryRole, QVariant::fromValue(entry));
+    QListWidgetItem* item = list->takeItem(index);
+    fEntries.erase(item);
+    delete item;
 }
 
 void TMyTab::ClearItems() {
     ++fGeneration;
     QSignalBlocker blocker(list);
     list->clear();
+    fEntries.clear();
+}
+
+void TMyTab::FillEntries(const std::string& prefix, const std::vector<TEntry>& entries) {
+    ClearItems();
+    UpdateSelection(-1);
+    QStringList texts;
+    texts.reserve(qsizetype(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) texts.append(ToQString(prefix + PadInt(int(i), 4, true)));
+    list->setUpdatesEnabled(false);
+    list->addItems(texts);  // one insertion for all rows
+    list->setUpdatesEnabled(true);
+    fEntries.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) fEntries.emplace(list->item(int(i)), entries[i]);
 }
 
 int TMyTab::SelectedIndex() const {
@@ -265,10 +285,9 @@ void TMyTab::DelClicked() {
         const int index = SelectedIndex();
         if (index < 0) return;
         UnsavedChanges = true;
-        ++fGeneration;
+        RemoveItem(index);
         {
-            QSignalBlocker blocker(list);
-            delete list->takeItem(index);
+            QSignalBlocker blocker(list);  // Qt selects the next item: nothing stays selected
             list->clearSelection();
             list->setCurrentItem(nullptr);
         }
@@ -289,11 +308,7 @@ void TMyTab::MoveSelected(int by) {
     if (from < 0 || to < 0 || to >= ItemCount()) return;
     UnsavedChanges = true;
     ++fGeneration;
-    MoveListItem(list, from, to);
-    {
-        QSignalBlocker blocker(list);
-        list->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
-    }
+    MoveListItem(list, from, to);  // the moved item stays selected
     UpdateSelection(to);
 }
 
@@ -351,7 +366,9 @@ void TMyTab::Guarded(const std::function<void()>& action) {
 TEntry TMaskedTab::LoadFile(const std::string& path) {
     TBitmapPtr bitmap = EntryAs<TBitmap>(TMyTab::LoadFile(path));
     if (!bitmap) return {};
-    return ImageMaskToMasked(bitmap);
+    // An image | mask file 8 pixels wide would give a picture of 4.
+    TBitmapPtr masked = ImageMaskToMasked(bitmap);
+    return WidthAccepted(*masked, path) ? masked : TEntry();
 }
 
 }  // namespace tavok

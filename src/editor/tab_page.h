@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/bitmap.h"
 
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QWidget;
 
@@ -73,11 +75,13 @@ public:
     virtual void UpdateVisualization(int index);
     virtual void UpdateSelection(int index);
 
-    // The list's items and the entries they carry.
+    // The list's items and the entries they carry. Items come and go only through these (and
+    // MoveListItem, which keeps an item as it is), so that each keeps its entry.
     int ItemCount() const;
     TEntry ItemEntry(int index) const;
     void AddItem(const std::string& text, const TEntry& entry);
     void SetItemEntry(int index, const TEntry& entry);
+    void RemoveItem(int index);
     // Empties the list; a selection event posted before shows nothing afterwards.
     void ClearItems();
     // The selected index, -1 for none.
@@ -103,9 +107,19 @@ public slots:
     void ExportClicked();
     void ReplaceClicked();
 
-protected:
+public:
     // Runs action, showing what it throws as a serious notice: no exception leaves a slot.
     static void Guarded(const std::function<void()>& action);
+
+protected:
+    // A page's hand-over from the document: empties the list, shows nothing (UpdateSelection
+    // with -1), then lists the entries in order, named prefix + their index in 4 digits.
+    template <class T>
+    void FillItems(const std::string& prefix, const std::vector<std::shared_ptr<T>>& entries) {
+        FillEntries(prefix, std::vector<TEntry>(entries.begin(), entries.end()));
+    }
+    void FillEntries(const std::string& prefix, const std::vector<TEntry>& entries);
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -115,6 +129,7 @@ private slots:
 private:
     void MoveSelected(int by);
     unsigned fGeneration = 0;
+    std::unordered_map<const QListWidgetItem*, TEntry> fEntries;
 };
 
 // The "Masked Pics" page: an image|mask file becomes a masked picture.
@@ -125,5 +140,3 @@ public:
 };
 
 }  // namespace tavok
-
-Q_DECLARE_METATYPE(tavok::TEntry)
