@@ -5,7 +5,7 @@
 set -e
 packages="g++ cmake ninja-build pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang python3 python3-pil imagemagick netpbm giflib-tools
-  qt6-base-dev fonts-dejavu-core xvfb xauth xdotool libxcb-cursor0"
+  qt6-base-dev fonts-dejavu-core xvfb xauth xdotool libxcb-cursor0 libxcb1-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

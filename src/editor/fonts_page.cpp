@@ -1,8 +1,5 @@
 #include "editor/fonts_page.h"
 
-#include <QListWidget>
-
-#include "core/string_util.h"
 #include "editor/dialogs.h"
 #include "editor/image_panel.h"
 #include "editor/prompts.h"
@@ -69,11 +66,7 @@ void TFontTab::UpdateVisualization(int index) {
 }
 
 void TFontTab::SetFonts(const std::vector<std::shared_ptr<TFont>>& fonts) {
-    ClearItems();
-    UpdateSelection(-1);
-    list->setUpdatesEnabled(false);
-    for (size_t i = 0; i < fonts.size(); ++i) AddItem("FONT" + PadInt(int(i), 4, true), fonts[i]);
-    list->setUpdatesEnabled(true);
+    FillItems("FONT", fonts);
 }
 
 std::vector<std::shared_ptr<TFont>> TFontTab::GetFonts() {

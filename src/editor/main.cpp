@@ -1,25 +1,40 @@
+#include <QApplication>
 #include <cstdio>
+#include <memory>
 
 #include "core/log.h"
 #include "editor/command_line.h"
+#include "editor/command_line_notices.h"
+#include "editor/display.h"
+#include "editor/dos_screen.h"
+#include "editor/main_window.h"
+#include "editor/prompts.h"
+#include "editor/qt_bridge.h"
 #include "platform/app.h"
 #include "project/entries_init.h"
+#include "project/grabbed_graphics.h"
 
 namespace {
 
-const char kApplicationTitle[] = "Tavok (BETA Version 1.014)";
-
-// Until the editor window exists, a run without a conversion shows how to ask for one.
-int PrintUsage() {
+int SayDisplayNeeded() {
     std::fprintf(stderr,
                  "%s\n\n"
-                 "usage:\n"
+                 "The editor needs a display. Without one, convert from the command line:\n"
                  "  tavok -import gamedef=<definition file> bmpdir=<bitmap folder> gamedir=<game folder> [palette=<bitmap>]\n"
                  "      writes the bitmap folder described by the definition file as the game's archive files\n"
                  "  tavok -export gamedef=<definition file> bmpdir=<bitmap folder> gamedir=<game folder> [palette=<bitmap>]\n"
                  "      writes the game's archive files as a folder of numbered bitmaps\n",
-                 kApplicationTitle);
-    return 2;
+                 tavok::kApplicationTitle);
+    return 1;
+}
+
+int RunEditor() {
+    tavok::Prompts::Install(std::make_shared<tavok::TQtPrompts>());
+    tavok::InstallQtPixmapLoader();
+    tavok::TGrabbedGraphics document;
+    tavok::TMainWindow window(document);
+    window.show();
+    return QApplication::exec();
 }
 
 }  // namespace
@@ -27,10 +42,26 @@ int PrintUsage() {
 int main(int argc, char** argv) {
     tavok::SetAppArgs(argc, argv);
     tavok::InitGraphicsDataFile();
+    tavok::InitDosScreenFile();
     tavok::InitCommandLineFile();
-    tavok::SetApplicationTitle(kApplicationTitle);
-    int status = argc > 1 ? tavok::RunCommandLine() : tavok::kNoCommandLineRun;
-    if (status == tavok::kNoCommandLineRun) status = PrintUsage();
+    tavok::SetApplicationTitle(tavok::kApplicationTitle);
+    const bool display = tavok::HasUsableDisplay();
+    std::unique_ptr<QApplication> application;
+    int status = tavok::kNoCommandLineRun;
+    if (argc > 1) {
+        const bool boxes = tavok::NoticesNeedBoxes(display);
+        if (boxes) application = std::make_unique<QApplication>(argc, argv);
+        tavok::Notices::Install(std::make_shared<tavok::TCommandLineNotices>(boxes));
+        status = tavok::RunCommandLine();
+    }
+    if (status == tavok::kNoCommandLineRun) {
+        if (!display) {
+            status = SayDisplayNeeded();
+        } else {
+            if (!application) application = std::make_unique<QApplication>(argc, argv);
+            status = RunEditor();
+        }
+    }
     tavok::RunProgramEndActions();
     return status;
 }

@@ -184,10 +184,15 @@ TEST_F(CommandLineRun, UnansweredQuestionReadsAsTheRefusalItIs) {
     EXPECT_TRUE(FolderEntries(bitmaps).empty());
 }
 
-TEST_F(CommandLineRun, WithoutAConversionTheProgramShowsItsUsage) {
-    auto run = RunProgram(scratch.Path(), {"gamedir=x"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("-import"), std::string::npos);
+// Without a conversion the editor would open: without a display it says what it needs instead.
+TEST_F(CommandLineRun, WithoutAConversionOrADisplayTheProgramSaysItNeedsOne) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"gamedir=x"}}) {
+        auto run = RunProgram(scratch.Path(), args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("The editor needs a display."), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("-import"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 }  // namespace
