@@ -383,11 +383,7 @@ void TExternsTab::FallBackToMisc(TExtern& shown) {
 }
 
 void TExternsTab::SetExterns(const std::vector<TExternPtr>& externs) {
-    ClearItems();
-    UpdateSelection(-1);
-    list->setUpdatesEnabled(false);
-    for (size_t i = 0; i < externs.size(); ++i) AddItem("EXTERN" + PadInt(int(i), 4, true), externs[i]);
-    list->setUpdatesEnabled(true);
+    FillItems("EXTERN", externs);
 }
 
 std::vector<TExternPtr> TExternsTab::GetExterns() {
