@@ -12,6 +12,7 @@
 #include "editor/command_line.h"
 #include "editor/dialogs.h"
 #include "editor/editor_state.h"
+#include "editor/externs_page.h"
 #include "editor/fonts_page.h"
 #include "editor/prompts.h"
 #include "editor/sprites_page.h"
@@ -202,7 +203,8 @@ void UpdateTabsFromDocument(TGrabbedGraphics& document, TMyTabber& tabber) {
     tabber.SpriteTab->SetSprites(document.Sprites);
     SetStatusText("Adding Tiles...");
     tabber.TilesTab->SetTiles(document.Tile8, document.Tile8M, document.Tile16, document.Tile16M);
-    SetStatusText("Adding Externs...");  // kept by the document while its page is the plain one
+    SetStatusText("Adding Externs...");
+    tabber.ExternsTab->SetExterns(document.Externs);
 }
 
 void UpdateDocumentFromTabs(TGrabbedGraphics& document, TMyTabber& tabber) {
@@ -218,7 +220,8 @@ void UpdateDocumentFromTabs(TGrabbedGraphics& document, TMyTabber& tabber) {
     SetStatusText("Adding Tiles...");
     tabber.TilesTab->GetTiles(document.Tile8, document.Tile8M, document.Tile16, document.Tile16M, document.UsedTile16,
                               document.UsedTile16M);
-    SetStatusText("Adding Externs...");  // the document's own, while its page is the plain one
+    SetStatusText("Adding Externs...");
+    document.Externs = tabber.ExternsTab->GetExterns();
 }
 
 void ImportFromArchive(TGrabbedGraphics& document, TMyTabber& tabber) {

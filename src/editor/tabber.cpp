@@ -6,6 +6,7 @@
 #include <QTabBar>
 
 #include "editor/anchors.h"
+#include "editor/externs_page.h"
 #include "editor/fonts_page.h"
 #include "editor/image_panel.h"
 #include "editor/sprites_page.h"
@@ -22,8 +23,6 @@ constexpr double kExternsZoom = 1.0;
 int FrameWidth(const QWidget& widget) { return widget.style()->pixelMetric(QStyle::PM_DefaultFrameWidth); }
 
 }  // namespace
-
-TMyTab* CreateExternsTab() { return new TMyTab; }
 
 TTabberGadget::TTabberGadget(const std::vector<QString>& tabTexts, const QRect& rect, QWidget* parent)
     : QWidget(parent), bar(new QTabBar(this)), client(new QWidget(this)) {
@@ -56,7 +55,7 @@ void TMyTabber::CreateTabs(QWidget* window) {
     PicMTab = new TMaskedTab;
     SpriteTab = new TSpritesTab;
     TilesTab = new TTilesTab;
-    ExternsTab = CreateExternsTab();
+    ExternsTab = new TExternsTab;
     tabs = {FontTab, PicTab, PicMTab, SpriteTab, TilesTab, ExternsTab};
     for (TMyTab* page : tabs) {
         page->setParent(this);

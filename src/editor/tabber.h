@@ -13,10 +13,7 @@ class TMyTab;
 class TFontTab;
 class TSpritesTab;
 class TTilesTab;
-
-// The page of the "Externs" tab. The plain page stands in until the externs page of its own is
-// built in: the externs then stay with the document from import to export.
-TMyTab* CreateExternsTab();
+class TExternsTab;
 
 // A tab strip over a framed client area. The pages are children of the client area; which of
 // them shows is the business of whoever owns them, not of the strip.
@@ -53,7 +50,7 @@ public:
     TMyTab* PicMTab = nullptr;
     TSpritesTab* SpriteTab = nullptr;
     TTilesTab* TilesTab = nullptr;
-    TMyTab* ExternsTab = nullptr;
+    TExternsTab* ExternsTab = nullptr;
 
 private:
     // The page at index, or null outside the pages.

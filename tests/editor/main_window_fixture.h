@@ -16,6 +16,7 @@
 
 #include "core/log.h"
 #include "editor/editor_state.h"
+#include "editor/externs_page.h"
 #include "editor/fonts_page.h"
 #include "editor/main_window.h"
 #include "editor/scripted_prompts.h"

@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedChangesAndStaysWhenDeclined) {
 // A file dropped on the window reaches the page shown, after the drop event has returned.
 TEST_F(MainWindowTest, ADroppedFileGoesToThePageShownAfterTheDrop) {
     const std::vector<std::string> files = {"SMP_fon_0000.bmp", "SMP_pic_0000.bmp", "SMP_picm_0000.bmp",
-                                            "SMP_sprite_0000.bmp", "SMP_tile8.bmp", "SMP_terminator_SAMPLE.bmp"};
+                                            "SMP_sprite_0000.bmp", "SMP_tile8.bmp", "SMP_misc_SAMPLEMISC.bin"};
     for (int page = 0; page < 6; ++page) {
         tabber().tabber->bar->setCurrentIndex(page);
         prompts->selectAnswers = {0};

@@ -29,9 +29,8 @@ const char kDiscardQuestion[] =
 const char kNotAnArchiveName[] = "ERROR: File name must be \"EGAGRAPH.*\"!";
 const std::vector<std::string> kAdding = {"Adding Fonts...",   "Adding Pics...",  "Adding PicMs...",
                                           "Adding Sprites...", "Adding Tiles...", "Adding Externs..."};
-// The sample's entries per page: 1 font, 2 pictures, 1 masked picture, 2 sprites, 4 tile sets; its
-// 5 externs stay with the document while the externs page is the plain one.
-const std::vector<int> kSampleCounts = {1, 2, 1, 2, 4, 0};
+// The sample's entries per page: 1 font, 2 pictures, 1 masked picture, 2 sprites, 4 tile sets, 5 externs.
+const std::vector<int> kSampleCounts = {1, 2, 1, 2, 4, 5};
 
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then) {
     first.insert(first.end(), then.begin(), then.end());
