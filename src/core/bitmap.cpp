@@ -1,7 +1,9 @@
 #include "core/bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace tavok {
 
@@ -69,6 +71,23 @@ TBitmapPtr MirrorChain(const TBitmap& first, Mirror mirrorFrame) {
     return head;
 }
 
+// Writes the pixel values of every row as the pixmap's bytes (R, G, B and, for Bytes 4, A),
+// each value's bytes looked up once.
+template <size_t Bytes>
+void WriteColourRows(const TBitmap& bitmap, TPixmap& pixmap) {
+    std::array<std::array<uint8_t, Bytes>, 256> colours;
+    for (int value = 0; value < 256; ++value) {
+        const uint32_t argb = bitmap.ColorOf(value);
+        const uint8_t bytes[4] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+        std::memcpy(colours[size_t(value)].data(), bytes, Bytes);
+    }
+    for (int y = 0; y < bitmap.fHeight; ++y) {
+        const uint8_t* in = &bitmap.fPixels[size_t(y) * bitmap.fWidth];
+        uint8_t* out = pixmap.PixelPtr(0, y);
+        for (int x = 0; x < bitmap.fWidth; ++x, out += Bytes) std::memcpy(out, colours[in[x]].data(), Bytes);
+    }
+}
+
 }  // namespace
 
 TPalettePtr NewPalette(size_t entries) { return std::make_shared<TPalette>(entries, 0u); }
@@ -128,9 +147,9 @@ std::shared_ptr<TBitmap> TBitmap::YFlip() const {
 
 TPixmapPtr TBitmap::ToPixmap(uint8_t alpha) const {
     auto pixmap = std::make_shared<TPixmap>(fWidth, fHeight, alpha ? PixelFormat::RGBA8888 : PixelFormat::RGB888);
-    if (!HasAllPixels()) return pixmap;
-    for (int y = 0; y < fHeight; ++y)
-        for (int x = 0; x < fWidth; ++x) pixmap->WritePixel(x, y, ColorOf(At(x, y)));
+    if (!HasAllPixels() || fWidth == 0) return pixmap;
+    if (alpha) WriteColourRows<4>(*this, *pixmap);
+    else WriteColourRows<3>(*this, *pixmap);
     return pixmap;
 }
 

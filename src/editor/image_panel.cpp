@@ -70,9 +70,18 @@ QRgb Over(QRgb argb, QRgb background) {
 // painting only copies opaque pixels.
 QImage ShownImage(const TPixmap& pixmap, QRgb background) {
     QImage image = PixmapToQImage(pixmap);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = Over(line[x], background);
+    // One run over all pixels (rows of 32-bit pixels have no padding): a tall, narrow picture
+    // would otherwise pay a scanLine call for every few pixels. Blocks of opaque pixels, the
+    // common case, stay as they are.
+    auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype count = image.sizeInBytes() / qsizetype(sizeof(QRgb));
+    constexpr qsizetype kBlock = 64;
+    for (qsizetype start = 0; start < count; start += kBlock) {
+        const qsizetype end = std::min(count, start + kBlock);
+        QRgb opaque = 0xFF000000u;
+        for (qsizetype i = start; i < end; ++i) opaque &= pixels[i];
+        if (qAlpha(opaque) == 255) continue;
+        for (qsizetype i = start; i < end; ++i) pixels[i] = Over(pixels[i], background);
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;

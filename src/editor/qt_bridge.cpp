@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -114,10 +115,24 @@ std::string FromQString(const QString& text) { return text.toStdString(); }
 
 QImage PixmapToQImage(const TPixmap& pixmap) {
     QImage image(pixmap.Width(), pixmap.Height(), QImage::Format_ARGB32);
-    if (image.isNull()) return image;
+    if (image.isNull() || pixmap.Width() == 0) return image;
+    uchar* bits = image.bits();  // once: scanLine would be a call for every row of a narrow picture
+    const qsizetype pitch = image.bytesPerLine();
+    const int width = pixmap.Width();
     for (int y = 0; y < pixmap.Height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < pixmap.Width(); ++x) line[x] = pixmap.ReadPixel(x, y);
+        auto* line = reinterpret_cast<QRgb*>(bits + y * pitch);
+        const uint8_t* p = pixmap.PixelPtr(0, y);
+        if (pixmap.Format() == PixelFormat::RGBA8888) {
+            // R, G, B, A in memory: a little-endian word with red and blue swapped is the QRgb.
+            for (int x = 0; x < width; ++x, p += 4) {
+                uint32_t word;
+                std::memcpy(&word, p, 4);
+                word = qFromLittleEndian(word);
+                line[x] = (word & 0xFF00FF00u) | (word & 0xFFu) << 16 | (word >> 16 & 0xFFu);
+            }
+        } else {
+            for (int x = 0; x < width; ++x, p += 3) line[x] = qRgb(p[0], p[1], p[2]);
+        }
     }
     return image;
 }

@@ -22,6 +22,9 @@ public:
     int BytesPerPixel() const { return fFormat == PixelFormat::RGBA8888 ? 4 : 3; }
     int Pitch() const { return fPitch; }
     uint8_t* PixelPtr(int x, int y) { return fData->data() + fOffset + size_t(y) * fPitch + size_t(x) * BytesPerPixel(); }
+    const uint8_t* PixelPtr(int x, int y) const {
+        return fData->data() + fOffset + size_t(y) * fPitch + size_t(x) * BytesPerPixel();
+    }
 
     uint32_t ReadPixel(int x, int y) const;
     void WritePixel(int x, int y, uint32_t argb);
@@ -35,9 +38,6 @@ public:
 
 private:
     TPixmap() = default;
-    const uint8_t* PixelPtr(int x, int y) const {
-        return fData->data() + fOffset + size_t(y) * fPitch + size_t(x) * BytesPerPixel();
-    }
     int fWidth = 0, fHeight = 0, fPitch = 0;
     PixelFormat fFormat = PixelFormat::RGBA8888;
     size_t fOffset = 0;
