@@ -342,6 +342,16 @@ bool IsTileStored(const TSet* used, int64_t index) {
     return !used || index >= used->Size() || used->Contains(static_cast<int>(index));
 }
 
+// A tile that the imported archive did not store comes out of the import all 0. One that is no
+// longer all 0 was drawn since, and is written: skipping it would lose the user's tile.
+bool IsBlankTile(const TBitmap& set, int x, int y, int side) {
+    for (int row = y; row < y + side; ++row) {
+        const uint8_t* line = set.fPixels.data() + size_t(row) * set.fWidth + x;
+        if (std::any_of(line, line + side, [](uint8_t p) { return p != 0; })) return false;
+    }
+    return true;
+}
+
 // Writes the document's chunks in archive order, reusing one scratch buffer.
 class TDocumentChunkWriter {
 public:
@@ -396,7 +406,7 @@ private:
         int64_t index = 0;
         for (int y = 0; y + kTile16 <= set->fHeight; y += kTile16) {
             for (int x = 0; x + kTile16 <= set->fWidth; x += kTile16, ++index) {
-                if (!IsTileStored(used, index)) {
+                if (!IsTileStored(used, index) && IsBlankTile(*set, x, y, kTile16)) {
                     fWriter.SkipChunk();
                     continue;
                 }

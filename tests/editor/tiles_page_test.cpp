@@ -289,6 +289,12 @@ TBitmapPtr FourTiles(bool masked, int seed) {
     });
 }
 
+// The strip with one tile all 0, as an import leaves a tile that its archive does not store.
+TBitmapPtr WithBlankTile(TBitmapPtr strip, int tile) {
+    std::fill_n(strip->fPixels.begin() + 16 * 16 * tile, 16 * 16, uint8_t(0));
+    return strip;
+}
+
 std::shared_ptr<TSet> StoredTiles(std::initializer_list<int> tiles) {
     auto used = std::make_shared<TSet>();
     used->Init(4);
@@ -303,8 +309,8 @@ TEST_F(TilesPageTest, ANewSixteenSetExportsTilesTheOldArchiveDidNotStore) {
     const testing::TempDir oldGame, newGame;
     {
         TGrabbedGraphics original;
-        original.Tile16 = FourTiles(false, 0);
-        original.Tile16M = FourTiles(true, 0);
+        original.Tile16 = WithBlankTile(FourTiles(false, 0), 3);
+        original.Tile16M = WithBlankTile(FourTiles(true, 0), 1);
         original.UsedTile16 = StoredTiles({0, 1, 2});
         original.UsedTile16M = StoredTiles({0, 2, 3});
         original.Export(oldGame.Path(), "TST", false, false);

@@ -287,7 +287,8 @@ TEST(ExportNumbering, AbsentTileSetsKeepTheirFieldsInTheWriterOnly) {
 
 TEST(ExportTiles, SixteenTilesAreNumberedRowByRowAndSkippedWhenUnused) {
     TGrabbedGraphics doc;
-    // 288 x 32: 36 tiles, 18 per row; tile t is filled with colour t % 16.
+    // 288 x 32: 36 tiles, 18 per row; tile t is filled with colour t % 16, so tiles 0, 16 and 32
+    // are all 0, as an import leaves the tiles an archive does not store.
     doc.Tile16 = PaintBitmap(288, 32, [](int x, int y) { return (x / 16 + 18 * (y / 16)) % 16; });
     TWrittenArchive all(doc);
     ASSERT_EQ(all.offsets.size(), 37u);
@@ -299,9 +300,10 @@ TEST(ExportTiles, SixteenTilesAreNumberedRowByRowAndSkippedWhenUnused) {
     doc.UsedTile16 = std::make_shared<TSet>();
     doc.UsedTile16->Init(36);
     for (int t = 0; t < 36; ++t)
-        if (t != 3 && t != 20) doc.UsedTile16->Add(t);
+        if (t != 16 && t != 20 && t != 32) doc.UsedTile16->Add(t);
     TWrittenArchive sparse(doc);
-    for (int t = 0; t < 36; ++t) EXPECT_EQ(sparse.offsets[t] == -1, t == 3 || t == 20) << "tile " << t;
+    for (int t = 0; t < 36; ++t) EXPECT_EQ(sparse.offsets[t] == -1, t == 16 || t == 32) << "tile " << t;
+    EXPECT_EQ(sparse.Tile(20), all.Tile(20)) << "a tile drawn where the archive stored none is written";
     EXPECT_EQ(sparse.Tile(21), all.Tile(21));
 }
 
@@ -309,7 +311,9 @@ TEST(ExportTiles, SixteenTilesAreNumberedRowByRowAndSkippedWhenUnused) {
 // those below the set's capacity (a multiple of 32).
 TEST(ExportTiles, TilesBeyondTheUsedSetAreWritten) {
     TGrabbedGraphics doc;
-    doc.Tile16M = MakeBitmap(16, 16 * 40, std::vector<uint8_t>(16 * 16 * 40, 16));
+    std::vector<uint8_t> pixels(16 * 16 * 40, 0);  // all 0 up to tile 20, then transparent
+    std::fill(pixels.begin() + 16 * 16 * 20, pixels.end(), 16);
+    doc.Tile16M = MakeBitmap(16, 16 * 40, pixels);
     doc.UsedTile16M = std::make_shared<TSet>();
     doc.UsedTile16M->Init(20);
     doc.UsedTile16M->Add(0);
