@@ -7,6 +7,7 @@
 #include "editor/command_line_notices.h"
 #include "editor/display.h"
 #include "editor/dos_screen.h"
+#include "editor/editor_font.h"
 #include "editor/main_window.h"
 #include "editor/prompts.h"
 #include "editor/qt_bridge.h"
@@ -31,6 +32,7 @@ int SayDisplayNeeded() {
 int RunEditor() {
     tavok::Prompts::Install(std::make_shared<tavok::TQtPrompts>());
     tavok::InstallQtPixmapLoader();
+    tavok::UseEditorFont();
     tavok::TGrabbedGraphics document;
     tavok::TMainWindow window(document);
     window.show();

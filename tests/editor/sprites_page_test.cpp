@@ -1,10 +1,13 @@
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -133,6 +136,26 @@ TEST_F(SpritesPage, ControlsStandAtTheirPlacesAndFollowTheBottomLeftCorner) {
     window.resize(985, 650);
     EXPECT_EQ(page.picpanel->geometry(), QRect(190, 5, 985 - 195, ch + 100 - 60));
     for (const Control& c : controls) EXPECT_EQ(c.widget->geometry(), c.rect.translated(0, 100)) << c.text;
+}
+
+// In the editor's font every caption fits the fixed rectangle it is drawn in.
+TEST_F(SpritesPage, CaptionsFitTheirFixedRectangles) {
+    ASSERT_TRUE(QFontMetrics(page.protectbox->font()).inFont('A'));
+    const auto room = [](QWidget* widget) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) return label->contentsRect().width();
+        QStyleOptionButton option;
+        option.initFrom(widget);
+        const bool box = qobject_cast<QCheckBox*>(widget) != nullptr;
+        return widget->style()
+            ->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, widget)
+            .width();
+    };
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             page.labelxl, page.labelyl, page.labelxh, page.labelyh, page.labelxoff, page.labelyoff,
+             page.labelshifts, page.hitboxbtn, page.copyhitboxbtn, page.pastehitboxbtn, page.protectbox}) {
+        const QString text = Text(widget);
+        EXPECT_LE(QFontMetrics(widget->font()).horizontalAdvance(text), room(widget)) << FromQString(text);
+    }
 }
 
 TEST_F(SpritesPage, ShowingASpriteFillsAndEnablesTheControlsAndNoneClearsThem) {
