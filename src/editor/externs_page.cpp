@@ -29,6 +29,7 @@
 #include "imagefiles/bmp_file.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
+#include "platform/write_target.h"
 #include "project/conversions.h"
 
 namespace tavok {
@@ -294,11 +295,10 @@ void TExternsTab::HandleExport(const TEntry& entry) {
     }
     const std::string path = Prompts::Current().SaveFile("Export Extern...", "");
     if (path.empty()) return;
-    // A file that cannot be created is passed over in silence.
-    if (TStreamPtr file = WriteStream(path)) {
-        file->WriteBytes(ext->data.data(), int64_t(ext->data.size()));
-        file->Close();
-    }
+    // A file that cannot be created or filled is an error to report, as for every other export.
+    TStreamPtr file = OpenWriteTarget(path);
+    file->WriteBytes(ext->data.data(), int64_t(ext->data.size()));
+    CloseWriteTarget(*file);
 }
 
 void TExternsTab::UpdateVisualization(int index) {

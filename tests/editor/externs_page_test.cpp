@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -383,11 +384,13 @@ TEST_F(ExternsPageShown, ExportWritesTheRawBytesOrATerminatorAsAOneBitBmpThatAdd
         EXPECT_EQ(prompts->calls.back().filter, "");
         EXPECT_EQ(ReadWholeFile(path), c.ext->data);
     }
-    // A target that cannot be created is passed over without a word.
+    // A target that cannot be created is reported, as the BMP export reports it.
     prompts->calls.clear();
     prompts->saveAnswers = {dir.Path()};
-    page.HandleExport(raw[0].ext);
-    EXPECT_EQ(prompts->Kinds(), std::vector<std::string>{"save"});
+    page.SetExterns({raw[0].ext});
+    Select(0);
+    page.exportbtn->click();
+    EXPECT_EQ(Notices(), std::vector<std::string>{"cannot open " + dir.Path()});
 }
 
 TEST_F(ExternsPageShown, AddTakesAnImageAsTerminatorAndGuessesTheKindOfOtherFiles) {
