@@ -181,11 +181,7 @@ void TSpritesTab::CreatePicPanel() {
 }
 
 void TSpritesTab::SetSprites(const std::vector<TSpritePtr>& sprites) {
-    ClearItems();
-    UpdateSelection(-1);
-    list->setUpdatesEnabled(false);
-    for (size_t i = 0; i < sprites.size(); ++i) AddItem("SPRITE" + PadInt(int(i), 4, true), sprites[i]);
-    list->setUpdatesEnabled(true);
+    FillItems("SPRITE", sprites);
 }
 
 bool TSpritesTab::HasSprites() const { return ItemCount() > 0; }
