@@ -104,7 +104,18 @@ private:
         if (ScanlineBytes() > kMaxInflateRatio * BytesLeft(fStream)) return false;
         fBitmap = std::make_shared<TBitmap>();
         fBitmap->Init(static_cast<int>(fWidth), static_cast<int>(fHeight));
+        if (colourType == kColourGrey) SetGreyLevels(*fBitmap->fColorTable);
         return true;
+    }
+
+    // The 2^depth grey levels of the samples, from black to white, so that the picture shows and
+    // converts as the grey it is; the other entries stay 0.
+    void SetGreyLevels(TPalette& table) const {
+        const uint32_t levels = 1u << fDepth;
+        for (uint32_t i = 0; i < levels; ++i) {
+            const uint32_t grey = i * 255 / (levels - 1);
+            table[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+        }
     }
 
     void ReadPalette(const TChunkHeader& chunk) {

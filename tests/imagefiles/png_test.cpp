@@ -1,5 +1,6 @@
 #include <zlib.h>
 
+#include "core/palettes.h"
 #include "imagefiles/png_file.h"
 #include "image_test_util.h"
 #include "platform/message.h"
@@ -62,11 +63,22 @@ TEST_F(PNGTest, ReadsEveryFilterTypeOfAnotherTool) {
         TBitmapPtr bitmap = LoadPNG(FixturePath("netpbm_grey8_filter" + std::to_string(kind) + ".png"));
         ASSERT_TRUE(bitmap);
         ExpectPatternIndices(*bitmap, 13, 7, 256);
-        EXPECT_EQ(*bitmap->fColorTable, TPalette(256, 0));  // greyscale keeps the empty table
+        EXPECT_EQ(*bitmap->fColorTable, *DefaultVGAPalette());  // the 256 grey levels
     }
     TBitmapPtr packed = LoadPNG(FixturePath("netpbm_palette4_paeth.png"));
     ASSERT_TRUE(packed);
     ExpectPatternColours(*packed, 13, 7, 16);
+}
+
+// A greyscale picture's table holds its 2^depth levels from black to white, so it shows and
+// converts as grey instead of black; the samples stay the pixel values.
+TEST_F(PNGTest, GreyscaleTableHoldsTheGreyLevelsOfItsDepth) {
+    TBitmapPtr bitmap = LoadPNGBytes(TPNGBuilder().Header(4, 1, 2, 0).Image({0, 0b00011011}).End());
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->fPixels, (std::vector<uint8_t>{0, 1, 2, 3}));
+    TPalette expected(256, 0);
+    expected[0] = 0xFF000000, expected[1] = 0xFF555555, expected[2] = 0xFFAAAAAA, expected[3] = 0xFFFFFFFF;
+    EXPECT_EQ(*bitmap->fColorTable, expected);
 }
 
 TEST_F(PNGTest, ReadsImageDataSplitOverSeveralChunks) {
