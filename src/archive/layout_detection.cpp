@@ -1,6 +1,7 @@
 // Finding the layout of an archive: tile runs, tile values, externs, fonts and the tables.
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -145,7 +146,7 @@ public:
         if (!confirmed) DetectTileValues();
         PlaceExterns();
         FindFonts();
-        if (r.FontStart > 0) ReadTables(picTable, picmTable, spriteTable);
+        if (FindTableRegion()) ReadTables(picTable, picmTable, spriteTable);
         return confirmed;
     }
 
@@ -154,6 +155,9 @@ private:
     TGraphicsInfo* info = nullptr;
     int N = 0;
     int first = -1, last = -1, span = 0;
+    // The tables are candidates among the chunks 0 .. fTablesEnd - 1; the first picture follows
+    // at fEntriesStart.
+    int fTablesEnd = 0, fEntriesStart = 0;
 
     bool IsRegular(int chunk) { return r.IsRegular(chunk); }
     bool IsTile(int chunk, int64_t size) { return r.IsTileOfSize(chunk, size); }
@@ -220,6 +224,19 @@ private:
         return true;
     }
 
+    // The layout must account for the first tile run: its first tile set starts there, and a
+    // layout without tile sets fits only an archive without tile runs. The start of a set of
+    // no tiles says nothing (a layout writer may leave it 0).
+    bool DeclaredTilesStartAtFirstRun() const {
+        const std::pair<uint16_t, uint16_t> sets[] = {
+            {info->Tile8Count, info->Tile8Start},   {info->Tile8MCount, info->Tile8MStart},
+            {info->Tile16Count, info->Tile16Start}, {info->Tile16MCount, info->Tile16MStart},
+            {info->Tile32Count, info->Tile32Start}, {info->Tile32MCount, info->Tile32MStart}};
+        for (const auto& [count, start] : sets)
+            if (count != 0) return start == first;
+        return span == 0;
+    }
+
     uint8_t ConfirmTileValues() {
         if (!r.info) {
             r.info = std::make_shared<TGraphicsInfo>();
@@ -227,7 +244,7 @@ private:
             return 0;
         }
         info = r.info.get();
-        if (info->Tile8Start != first) return 0;
+        if (!DeclaredTilesStartAtFirstRun()) return 0;
         bool ok = ConfirmTile8(info->Tile8Count, info->Tile8Start, r.T8S, "Tile8", "8");
         ok = ConfirmTile8(info->Tile8MCount, info->Tile8MStart, r.T8MS, "Tile8M", "8M") && ok;
         ok = ConfirmTileSet(info->Tile16Count, info->Tile16Start, r.T16S, "Tile16", "16") && ok;
@@ -377,6 +394,41 @@ private:
     // ---- Tables
 
     enum class TableKind { Pictures, MaskedPictures, Sprites };
+    static constexpr TableKind kTableKinds[] = {TableKind::Pictures, TableKind::MaskedPictures, TableKind::Sprites};
+
+    // The tables stand before the fonts, and the pictures follow the fonts. An archive without
+    // fonts has its pictures right after the tables, so there the region is the one that the
+    // leading chunks fill as tables of the chunks after them. False when there are no tables.
+    bool FindTableRegion() {
+        if (r.FontCount > 0) {
+            fTablesEnd = r.FontStart;
+            fEntriesStart = r.FontStart + r.FontCount;
+            return fTablesEnd > 0;
+        }
+        const int limit = first != 0 ? first : N;
+        for (int end = std::min<int>(std::size(kTableKinds), limit - 1); end > 0; --end) {
+            if (!TablesFill(0, end, 0, end)) continue;
+            fTablesEnd = fEntriesStart = end;
+            LogLine("No fonts found; the tables appear to be chunks 0 to " + Str(end - 1));
+            LogBlankLine();
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the chunks from table to end - 1 are tables of the kinds from kTableKinds[kind] on,
+    // one kind each and in that order, whose entries are the chunks from entries on.
+    bool TablesFill(int table, int end, size_t kind, int64_t entries) {
+        if (table == end) return true;
+        for (size_t k = kind; k < std::size(kTableKinds); ++k) {
+            const int64_t count = TableCount(table, kTableKinds[k]);
+            if (count <= 0 || entries + count > N) continue;
+            if (TableMatches(table, int(entries), int(count), kTableKinds[k]) &&
+                TablesFill(table + 1, end, k + 1, entries + count))
+                return true;
+        }
+        return false;
+    }
 
     std::shared_ptr<TDynamicMemoryStream> fTable = std::make_shared<TDynamicMemoryStream>();
 
@@ -422,6 +474,7 @@ private:
     // Whether table chunk T describes the n chunks from F: every chunk announces its entry's size.
     bool TableMatches(int T, int F, int n, TableKind kind) {
         DecodeTable(T);
+        if (fTable->Size() < int64_t(n) * EntrySize(kind)) return false;  // its data ends early
         for (int m = 0; m < n; ++m) {
             int64_t size = ReadEntrySize(kind);
             int64_t length = AnnouncedLength(F + m);
@@ -439,17 +492,17 @@ private:
         const char *countLabel, *startLabel, *tableLabel;
     };
 
-    // The table from info when it fits, else the first chunk from searchFrom that works as the
-    // table of the chunks from searchStart (skip excluded). Fills the reader's start and count.
-    bool FindTable(const TableFields& fields, int expectedStart, int searchFrom, int searchStart, int skip, int& table) {
+    // The table of the chunks from start: the one info names when it fits, else the first chunk
+    // from searchFrom (skip excluded) that works as one. Fills the reader's start and count.
+    bool FindTable(const TableFields& fields, int start, int searchFrom, int skip, int& table) {
         std::string heading = std::string("These ") + fields.name + " values appear to be correct:";
-        if (*fields.infoTable < r.FontStart && *fields.infoCount != 0 && *fields.infoStart == expectedStart &&
+        if (*fields.infoTable < fTablesEnd && *fields.infoCount != 0 && *fields.infoStart == start &&
             TableCount(*fields.infoTable, fields.kind) == *fields.infoCount &&
             TableMatches(*fields.infoTable, *fields.infoStart, *fields.infoCount, fields.kind)) {
             table = *fields.infoTable;
             heading = std::string(fields.name) + " values from GFXINFO appear to be correct:";
         } else {
-            int T = SearchTable(searchFrom, skip, *fields.infoStart, *fields.infoCount, searchStart, fields.kind);
+            int T = SearchTable(searchFrom, skip, *fields.infoStart, *fields.infoCount, start, fields.kind);
             if (T < 0) return false;
             table = T;
         }
@@ -464,7 +517,7 @@ private:
 
     // The first chunk from `from` that works as the table of the chunks from `start`; -1 when none.
     int SearchTable(int from, int skip, uint16_t& startField, uint16_t& countField, int start, TableKind kind) {
-        for (int T = std::max(from, 0); T < r.FontStart; ++T) {
+        for (int T = std::max(from, 0); T < fTablesEnd; ++T) {
             if (T == skip) continue;
             int64_t count = TableCount(T, kind);
             if (count < 0) continue;
@@ -489,7 +542,8 @@ private:
         }
     }
 
-    // Pictures follow the fonts, masked pictures the pictures, sprites the masked pictures.
+    // Pictures follow the fonts, masked pictures the pictures, sprites the masked pictures; a
+    // kind that is absent takes no chunks, so the next kind starts where it would have.
     void ReadTables(int picTable, int picmTable, int spriteTable) {
         const TableFields pics{TableKind::Pictures, "Pic", &info->PicInfo, &info->PicCount, &info->PicStart,
                              &r.UnmaskStart, &r.UnmaskCount, "  numpics   = ", "  offpic    = ", "  offpicstr = "};
@@ -498,11 +552,15 @@ private:
         const TableFields sprites{TableKind::Sprites, "Sprite", &info->SpriteInfo, &info->SpriteCount,
                                 &info->SpriteStart, &r.SpriteStart, &r.SpriteCount, "  numsprites = ",
                                 "  offsprites = ", "  offsprstr  = "};
-        const int picStart = r.FontStart + r.FontCount;
-        if (FindTable(pics, picStart, 0, picStart, -1, picTable)) ReadEntries(pics, picTable, r.UnmaskInfo);
-        if (FindTable(picms, r.UnmaskStart + r.UnmaskCount, picTable, picStart + r.UnmaskCount, -1, picmTable))
-            ReadEntries(picms, picmTable, r.MaskedInfo);
-        if (FindTable(sprites, r.MaskedStart + r.MaskedCount, picmTable, picStart + r.UnmaskCount + r.MaskedCount,
+        const int picStart = fEntriesStart;
+        const bool picsFound = FindTable(pics, picStart, 0, -1, picTable);
+        if (picsFound) ReadEntries(pics, picTable, r.UnmaskInfo);
+        const bool picmsFound = FindTable(picms, picStart + r.UnmaskCount, picTable, -1, picmTable);
+        if (picmsFound) ReadEntries(picms, picmTable, r.MaskedInfo);
+        // Without a masked table the sprite table follows the picture table; without either it
+        // may be the first table of all, so its search starts where the masked one did.
+        const int spriteFrom = picmsFound ? picmTable : picsFound ? picTable + 1 : picTable;
+        if (FindTable(sprites, picStart + r.UnmaskCount + r.MaskedCount, spriteFrom,
                       r.MaskedCount != 0 ? picmTable : -1, spriteTable))
             ReadEntries(sprites, spriteTable, r.SpriteInfo);
     }

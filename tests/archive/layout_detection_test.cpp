@@ -310,6 +310,91 @@ TEST(LayoutDetection, WithoutFontsBeforeTheTablesNothingIsRead) {
     EXPECT_FALSE(run.log.Contains("Pic values"));
 }
 
+// An archive without fonts has its entries right after the tables; each kind of table is found
+// without the others, with and without a layout that names them.
+TEST(LayoutDetection, WithoutFontsTheEntriesFollowTheTables) {
+    struct Case {
+        bool pics, picms, sprites;
+    };
+    const std::vector<std::pair<int, int>> pics = {{2, 3}, {2, 3}, {1, 5}};
+    const std::vector<std::pair<int, int>> picms = {{1, 2}, {3, 1}};
+    const std::vector<testing::TSpriteEntry> sprites = {{2, 4, 8}};
+    for (const Case& c : {Case{true, false, false}, Case{false, true, false}, Case{false, false, true},
+                          Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
+        TArchiveBuilder b(testing::SkewedDictionary());
+        auto info = std::make_shared<TGraphicsInfo>();
+        if (c.pics) info->PicInfo = uint16_t(b.AddNormal(testing::PictureTable(pics)));
+        if (c.picms) info->PicMInfo = uint16_t(b.AddNormal(testing::PictureTable(picms)));
+        if (c.sprites) info->SpriteInfo = uint16_t(b.AddNormal(testing::SpriteTable(sprites)));
+        const std::string tablesLine =
+            "No fonts found; the tables appear to be chunks 0 to " + std::to_string(b.ChunkCount() - 1);
+        uint32_t seed = 1;
+        auto addEntries = [&](bool present, const std::vector<int>& sizes, uint16_t& start, uint16_t& count) {
+            start = uint16_t(b.ChunkCount());
+            if (!present) return;
+            for (int size : sizes) b.AddNormal(testing::SkewedBytes(size_t(size), seed++));
+            count = uint16_t(sizes.size());
+        };
+        auto planeBytes = [](const std::vector<std::pair<int, int>>& sizes, int planes) {
+            std::vector<int> bytes;
+            for (auto [w, h] : sizes) bytes.push_back(w * h * planes);
+            return bytes;
+        };
+        addEntries(c.pics, planeBytes(pics, 4), info->PicStart, info->PicCount);
+        addEntries(c.picms, planeBytes(picms, 5), info->PicMStart, info->PicMCount);
+        addEntries(c.sprites, {sprites[0].width * sprites[0].height * 5}, info->SpriteStart, info->SpriteCount);
+        info->Tile32Start = info->Tile32MStart = info->ExternStart = uint16_t(b.ChunkCount());
+        const std::vector<int> expected = {c.pics ? info->PicStart : 0,    info->PicCount,
+                                           c.picms ? info->PicMStart : 0,  info->PicMCount,
+                                           c.sprites ? info->SpriteStart : 0, info->SpriteCount};
+
+        for (bool withLayout : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.pics << c.picms << c.sprites << " layout " << withLayout);
+            auto reader = b.MakeReader(withLayout ? std::make_shared<TGraphicsInfo>(*info) : nullptr);
+            InitRun run(*reader);
+            EXPECT_TRUE(HasLine(run.log, tablesLine));
+            EXPECT_EQ(run.log.Contains("values from GFXINFO appear to be correct:"), withLayout);
+            EXPECT_EQ(std::vector<int>({reader->UnmaskStart, reader->UnmaskCount, reader->MaskedStart,
+                                        reader->MaskedCount, reader->SpriteStart, reader->SpriteCount}),
+                      expected);
+        }
+    }
+}
+
+// A layout without 8x8 tiles may leave their start 0 although other chunks precede the tiles:
+// its 16x16 tiles are confirmed, and no 8x8 set is made up from them.
+TEST(LayoutDetection, LayoutWithoutEightPixelTilesIsConfirmed) {
+    TArchiveBuilder b;
+    b.AddNormal(testing::PictureTable({{1, 2}}));
+    b.AddNormal(testing::SkewedBytes(8, 1));
+    for (int t = 0; t < 18; ++t) b.AddTile(testing::SkewedBytes(128, uint32_t(10 + t)));
+    auto info = std::make_shared<TGraphicsInfo>();
+    info->PicCount = 1;
+    info->PicStart = 1;
+    info->Tile16Start = 2;
+    info->Tile16Count = 18;
+    info->Tile32Start = info->Tile32MStart = info->ExternStart = 20;
+    auto reader = b.MakeReader(info);
+    InitRun run(*reader);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.DetectionNotices(), 0);
+    EXPECT_EQ(reader->info->Tile8Count, 0);
+    EXPECT_EQ(reader->info->Tile16Count, 18);
+    EXPECT_EQ(reader->UnmaskCount, 1);
+}
+
+// A layout that declares no tiles does not fit an archive that holds tile chunks.
+TEST(LayoutDetection, LayoutWithoutTilesRunsTheDetectionOverTileChunks) {
+    TArchiveBuilder b;
+    b.AddNormal(testing::SkewedBytes(8, 1));
+    for (int t = 0; t < 18; ++t) b.AddTile(testing::SkewedBytes(128, uint32_t(10 + t)));
+    auto reader = b.MakeReader(std::make_shared<TGraphicsInfo>());
+    InitRun run(*reader);
+    EXPECT_EQ(run.DetectionNotices(), 1);
+    EXPECT_EQ(reader->info->Tile16Start, 1);
+    EXPECT_EQ(reader->info->Tile16Count, 18);
+}
+
 TEST(LayoutDetection, ShortTableChunkIsATableOfNoPictures) {
     TArchiveBuilder b;
     b.AddNormal({1, 2});

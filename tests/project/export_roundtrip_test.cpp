@@ -216,6 +216,87 @@ TEST(ExportRoundTrip, NullEntriesSurviveReimport) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Documents that hold only a few kinds of entries: the import must find each kind without the
+// others around it (pictures without a font before them, tiles without pictures, ...).
+
+enum TKinds : unsigned {
+    kPictures = 1,
+    kMaskedPictures = 2,
+    kSprites = 4,
+    kFonts = 8,
+    kTile8 = 16,
+    kTile16 = 32,
+    kExterns = 64,
+};
+
+struct TKindsCase {
+    const char* name;
+    unsigned kinds;
+};
+
+std::ostream& operator<<(std::ostream& out, const TKindsCase& c) { return out << c.name; }
+
+template <typename T, typename F>
+std::vector<T> MakeEntries(int count, F make) {
+    std::vector<T> entries;
+    for (int i = 0; i < count; ++i) entries.push_back(make(i));
+    return entries;
+}
+
+void FillKinds(TGrabbedGraphics& doc, unsigned kinds) {
+    if (kinds & kPictures)
+        doc.Pics = MakeEntries<TBitmapPtr>(40, [](int i) {
+            return PaintBitmap(32, 24, [i](int x, int y) { return (x + 3 * y + i) % 16; });
+        });
+    if (kinds & kMaskedPictures)
+        doc.PicMs = MakeEntries<TBitmapPtr>(7, [](int i) {
+            return PaintBitmap(16, 10 + i, [i](int x, int y) { return (x * y + i) % 32; });
+        });
+    if (kinds & kSprites) doc.Sprites = MakeEntries<TSpritePtr>(5, [](int i) { return SampleSprite(i + 1); });
+    if (kinds & kFonts) doc.Fonts = {SampleFont()};
+    if (kinds & kTile8) doc.Tile8 = PaintBitmap(8, 48, [](int x, int y) { return (x ^ y) % 16; });
+    if (kinds & kTile16) doc.Tile16 = PaintBitmap(288, 32, [](int x, int y) { return (x / 16 + y) % 16; });
+    if (kinds & kExterns)
+        doc.Externs = {SampleExtern(std::string("\x01\x02\x00\xFF", 4), EXTERN_MISC, "0"),
+                       SampleExtern("Hello, Keen.\r\n", EXTERN_TEXT, "1")};
+}
+
+class ExportKinds : public ::testing::TestWithParam<TKindsCase> {};
+
+// Export, import, export again: the same entries and the same files.
+TEST_P(ExportKinds, RoundTripGivesTheSameEntriesAndFiles) {
+    TempDir first, second;
+    TGrabbedGraphics doc;
+    FillKinds(doc, GetParam().kinds);
+    doc.Export(first.Path(), "TST", false, false);
+
+    TGrabbedGraphics back;
+    back.ImportGraphics(first.Path(), "TST", nullptr);
+    EXPECT_EQ(back.ImportShortfall, "");
+    ExpectSameContent(doc, back);
+    back.Export(second.Path(), "TST", false, false);
+    ExpectSameArchiveFiles(first.Path(), second.Path(), "TST");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKindAndPairs, ExportKinds,
+    ::testing::Values(TKindsCase{"Pictures", kPictures}, TKindsCase{"MaskedPictures", kMaskedPictures},
+                      TKindsCase{"Sprites", kSprites}, TKindsCase{"Fonts", kFonts}, TKindsCase{"Tile8", kTile8},
+                      TKindsCase{"Tile16", kTile16}, TKindsCase{"Externs", kExterns},
+                      TKindsCase{"PicturesAndFont", kPictures | kFonts},
+                      TKindsCase{"SpritesAndFont", kSprites | kFonts},
+                      TKindsCase{"PicturesAndMaskedPictures", kPictures | kMaskedPictures},
+                      TKindsCase{"PicturesAndSprites", kPictures | kSprites},
+                      TKindsCase{"MaskedPicturesAndSprites", kMaskedPictures | kSprites},
+                      TKindsCase{"AllThreeTables", kPictures | kMaskedPictures | kSprites},
+                      TKindsCase{"PicturesAndTile8", kPictures | kTile8},
+                      TKindsCase{"SpritesAndTile16", kSprites | kTile16},
+                      TKindsCase{"PicturesAndExterns", kPictures | kExterns},
+                      TKindsCase{"Tile16AndExterns", kTile16 | kExterns},
+                      TKindsCase{"FontAndExterns", kFonts | kExterns}),
+    [](const ::testing::TestParamInfo<TKindsCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // The Keen Dreams archive.
 
 constexpr int kKdrChunks = 3016;
