@@ -28,7 +28,6 @@
 #include "editor/status_text.h"
 #include "imagefiles/bmp_file.h"
 #include "platform/file_system.h"
-#include "platform/message.h"
 #include "platform/write_target.h"
 #include "project/conversions.h"
 
@@ -389,14 +388,7 @@ void TExternsTab::SetExterns(const std::vector<TExternPtr>& externs) {
 std::vector<TExternPtr> TExternsTab::GetExterns() {
     // A name typed and not yet taken (the focus never left the field) goes with the externs.
     if (defnameedit && defnameedit->isModified()) DefinitionNameLeft();
-    std::vector<TExternPtr> externs;
-    externs.reserve(size_t(ItemCount()));
-    for (int i = 0; i < ItemCount(); ++i) {
-        TExternPtr ext = EntryAs<TExtern>(ItemEntry(i));
-        if (!ext) throw Message("Null extern at index " + std::to_string(i) + "\n\n(how did THAT happen?)");
-        externs.push_back(ext);
-    }
-    return externs;
+    return EntriesAs<TExtern>("extern");
 }
 
 std::string TExternsTab::KindRefusal(const TExternPtr& ext, int kind) {

@@ -5,7 +5,6 @@
 #include "editor/prompts.h"
 #include "editor/status_text.h"
 #include "imagefiles/bmp_file.h"
-#include "platform/message.h"
 #include "project/conversions.h"
 #include "project/font.h"
 
@@ -70,14 +69,7 @@ void TFontTab::SetFonts(const std::vector<std::shared_ptr<TFont>>& fonts) {
 }
 
 std::vector<std::shared_ptr<TFont>> TFontTab::GetFonts() {
-    std::vector<std::shared_ptr<TFont>> fonts;
-    fonts.reserve(size_t(ItemCount()));
-    for (int i = 0; i < ItemCount(); ++i) {
-        TFontPtr font = EntryAs<TFont>(ItemEntry(i));
-        if (!font) throw Message("Null font at index " + std::to_string(i) + "\n\n(how did THAT happen?)");
-        fonts.push_back(font);
-    }
-    return fonts;
+    return EntriesAs<TFont>("font");
 }
 
 }  // namespace tavok

@@ -19,7 +19,6 @@
 #include "editor/qt_bridge.h"
 #include "editor/status_text.h"
 #include "imagefiles/bmp_file.h"
-#include "platform/message.h"
 #include "project/conversions.h"
 
 namespace tavok {
@@ -193,14 +192,7 @@ int TSpritesTab::HasProtectedSprites() const {
 }
 
 std::vector<TSpritePtr> TSpritesTab::GetSprites() {
-    std::vector<TSpritePtr> sprites;
-    sprites.reserve(size_t(ItemCount()));
-    for (int i = 0; i < ItemCount(); ++i) {
-        TSpritePtr sprite = EntryAs<TSprite>(ItemEntry(i));
-        if (!sprite) throw Message("Null sprite at index " + std::to_string(i) + "\n\n(how did THAT happen?)");
-        sprites.push_back(sprite);
-    }
-    return sprites;
+    return EntriesAs<TSprite>("sprite");
 }
 
 void TSpritesTab::UpdateMidX() {

@@ -96,14 +96,11 @@ void TMyTab::SetBitmaps(const std::vector<TBitmapPtr>& bitmaps) {
 }
 
 std::vector<TBitmapPtr> TMyTab::GetBitmaps() {
-    std::vector<TBitmapPtr> bitmaps;
-    bitmaps.reserve(size_t(ItemCount()));
-    for (int i = 0; i < ItemCount(); ++i) {
-        TBitmapPtr bitmap = EntryAs<TBitmap>(ItemEntry(i));
-        if (!bitmap) throw Message("Null bitmap at index " + std::to_string(i) + "\n\n(how did THAT happen?)");
-        bitmaps.push_back(bitmap);
-    }
-    return bitmaps;
+    return EntriesAs<TBitmap>("bitmap");
+}
+
+void TMyTab::ThrowNullEntry(const char* kind, int index) {
+    throw Message(std::string("Null ") + kind + " at index " + std::to_string(index) + "\n\n(how did THAT happen?)");
 }
 
 void TMyTab::CreateListGadgets() {

@@ -120,6 +120,21 @@ protected:
     }
     void FillEntries(const std::string& prefix, const std::vector<TEntry>& entries);
 
+    // A page's hand-back to the document: the items' entries in list order, each a T. An item
+    // that holds none throws "Null " + kind + " at index " + its index + "\n\n(how did THAT happen?)".
+    template <class T>
+    std::vector<std::shared_ptr<T>> EntriesAs(const char* kind) const {
+        std::vector<std::shared_ptr<T>> entries;
+        entries.reserve(size_t(ItemCount()));
+        for (int i = 0; i < ItemCount(); ++i) {
+            std::shared_ptr<T> entry = EntryAs<T>(ItemEntry(i));
+            if (!entry) ThrowNullEntry(kind, i);
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+    [[noreturn]] static void ThrowNullEntry(const char* kind, int index);
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
