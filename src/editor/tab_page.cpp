@@ -30,12 +30,6 @@ constexpr int kListEdges = EDGE_LEFT | EDGE_TOP | EDGE_BOTTOM;
 constexpr int kButtonEdges = EDGE_LEFT | EDGE_BOTTOM;
 constexpr double kStartZoom = 2.0;
 
-bool IsMasked(const TBitmap& bitmap) {
-    for (uint8_t pixel : bitmap.fPixels)
-        if (pixel >= 16) return true;
-    return false;
-}
-
 // The masked bitmap as image | mask: the left half holds the colours, the right half 15 where a
 // pixel is transparent and 0 where it is shown. The colour table is the source's first 16.
 TBitmapPtr ImageMaskLayout(const TBitmap& bitmap) {
@@ -65,6 +59,12 @@ std::string FileNameOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsMasked(const TBitmap& bitmap) {
+    for (uint8_t pixel : bitmap.fPixels)
+        if (pixel >= 16) return true;
+    return false;
+}
 
 bool IsNullEntry(const TEntry& entry) {
     return std::visit(

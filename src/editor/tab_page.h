@@ -38,6 +38,9 @@ std::shared_ptr<T> EntryAs(const TEntry& entry) {
 // Whether the entry holds no object.
 bool IsNullEntry(const TEntry& entry);
 
+// Whether the bitmap is masked: a pixel value of 16 or more stands for a transparent pixel.
+bool IsMasked(const TBitmap& bitmap);
+
 // The index last chosen in "Select Masked Bitmap Format", preselected the next time; shared by
 // every page that exports through the base page.
 extern int LastMaskedExportFormat;

@@ -40,10 +40,6 @@ int TileSetIndex(const std::string& name) {
     return -1;
 }
 
-bool HasMaskedPixels(const TBitmap& bitmap) {
-    return std::any_of(bitmap.fPixels.begin(), bitmap.fPixels.end(), [](uint8_t pixel) { return pixel >= 16; });
-}
-
 bool SidesAreMultiplesOf(const TBitmap& bitmap, int side) {
     return bitmap.fWidth % side == 0 && bitmap.fHeight % side == 0;
 }
@@ -66,7 +62,7 @@ TBitmapPtr LoadTileSet(const std::string& path) {
 
 // The sets a bitmap may become: its kind of pixels, and 16 x 16 only when its sides allow.
 std::vector<std::string> OfferedSets(const TBitmap& bitmap) {
-    const bool masked = HasMaskedPixels(bitmap);
+    const bool masked = IsMasked(bitmap);
     std::vector<std::string> offered;
     for (const TTileSetKind& set : kTileSets)
         if (set.masked == masked && SidesAreMultiplesOf(bitmap, set.side)) offered.push_back(set.name);
@@ -80,7 +76,7 @@ std::string ReplaceRefusal(const std::string& name, const TBitmap& bitmap) {
     const TTileSetKind& set = kTileSets[index];
     if (!SidesAreMultiplesOf(bitmap, set.side))
         return "ERROR: Bitmap width and height must be divisable by " + std::to_string(set.side) + "!";
-    if (HasMaskedPixels(bitmap) != set.masked)
+    if (IsMasked(bitmap) != set.masked)
         return set.masked ? "ERROR: Cannot use an unmasked bitmap for a masked tileset!"
                           : "ERROR: Cannot use a masked bitmap for an unmasked tileset!";
     return "";
