@@ -26,12 +26,6 @@ int OneMasked(int x, int y) {
     return x == 1 && y == 1 ? 17 : Plain(x, y);
 }
 
-bool HasMaskedPixel(const TBitmap& bitmap) {
-    for (uint8_t pixel : bitmap.fPixels)
-        if (pixel >= 16) return true;
-    return false;
-}
-
 class TilesPageTest : public TilesPage {
 protected:
     // Plain or masked pixels, or the image|mask layout of a width twice the picture's.
@@ -101,7 +95,7 @@ TEST_F(TilesPageTest, AddOffersTheSetsThatFitTheFile) {
         ASSERT_EQ(Texts(), c.set.empty() ? Names{} : Names{c.set});
         if (c.set.empty()) continue;
         EXPECT_EQ(QSize(Item(0)->fWidth, Item(0)->fHeight), c.stored);
-        EXPECT_EQ(HasMaskedPixel(*Item(0)), c.kind != PLAIN);
+        EXPECT_EQ(IsMasked(*Item(0)), c.kind != PLAIN);
     }
 }
 
