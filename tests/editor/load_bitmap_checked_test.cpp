@@ -6,6 +6,7 @@
 #include "core/palettes.h"
 #include "editor/dialogs.h"
 #include "editor/editor_state.h"
+#include "editor/page_fixture.h"
 #include "editor/prompts.h"
 #include "editor/qt_bridge.h"
 #include "editor/scripted_prompts.h"
@@ -16,25 +17,10 @@
 namespace tavok {
 namespace {
 
-using testing::TempDir;
-using testing::TScriptedPrompts;
-
 constexpr uint8_t kIndex = 3;  // the pixel each test bitmap holds at (0, 0)
 
-class LoadBitmapCheckedTest : public ::testing::Test {
+class LoadBitmapCheckedTest : public testing::TEditorTest {
 protected:
-    TempDir dir;
-    std::shared_ptr<TScriptedPrompts> prompts = std::make_shared<TScriptedPrompts>();
-    TPromptScope scope{prompts};
-    std::shared_ptr<std::vector<uint32_t>> savedPalette = EditorPalette;
-
-    void SetUp() override {
-        InitGraphicsDataFile();
-        InstallQtPixmapLoader();
-        EditorPalette = BuildEditorPalette(*DefaultEGAPalette());
-    }
-    void TearDown() override { EditorPalette = savedPalette; }
-
     // A 4-bit BMP (1-bit for two colours) of the palette, pixel (0, 0) = kIndex, the rest 0.
     std::string WriteBitmap(const TPalette& palette) {
         auto bitmap = CreateBitmap(8, 2, std::make_shared<TPalette>(palette));

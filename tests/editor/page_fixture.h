@@ -29,25 +29,19 @@ TBitmapPtr EditorBitmap(int width, int height, Fn pixel) {
     return bitmap;
 }
 
-// A page of type Page built in a window of the main window's client size, with scripted
-// prompts, the editor palette of the EGA colours and the unsaved-changes flag cleared.
-template <class Page>
-class TPageFixture : public ::testing::Test {
-protected:
+// A test of the editor's pages and their loading: a test folder, scripted prompts, the editor
+// palette of the EGA colours and the unsaved-changes flag cleared; palette and flag restored after.
+class TEditorTest : public ::testing::Test {
+public:
     TempDir dir;
     std::shared_ptr<TScriptedPrompts> prompts = std::make_shared<TScriptedPrompts>();
     TPromptScope scope{prompts};
     std::shared_ptr<std::vector<uint32_t>> savedPalette = EditorPalette;
-    QWidget window;
-    Page page;
 
     void SetUp() override {
         InitGraphicsDataFile();
         InstallQtPixmapLoader();
         EditorPalette = BuildEditorPalette(*DefaultEGAPalette());
-        window.resize(885, 550);
-        page.CreateGadgets(&window);
-        page.Show();
         UnsavedChanges = false;
     }
     void TearDown() override {
@@ -61,6 +55,28 @@ protected:
         SaveBMP(bitmap, path, 4, true);
         return path;
     }
+    // The size of the picture the page's view shows, unzoomed; 0 x 0 for none.
+    static QSize ShownOn(const TMyTab& page) {
+        const QSize zoomed = page.picpanel->ImageRect().size();
+        const double zoom = page.picpanel->Zoom();
+        return QSize(int(zoomed.width() / zoom), int(zoomed.height() / zoom));
+    }
+};
+
+// A page of type Page built in a window of the main window's client size, shown.
+template <class Page>
+class TPageFixture : public TEditorTest {
+protected:
+    QWidget window;
+    Page page;
+
+    void SetUp() override {
+        TEditorTest::SetUp();
+        window.resize(885, 550);
+        page.CreateGadgets(&window);
+        page.Show();
+        UnsavedChanges = false;
+    }
 
     // Selects the item as a click does, and lets the deferred selection run.
     void Select(int index) {
@@ -68,12 +84,7 @@ protected:
         QCoreApplication::sendPostedEvents(&page, EVENT_UPDATESELECTION);
     }
     std::string ItemText(int index) const { return FromQString(page.list->item(index)->text()); }
-    // The size of the picture the view shows, unzoomed; 0 x 0 for none.
-    QSize Shown() const {
-        const QSize zoomed = page.picpanel->ImageRect().size();
-        const double zoom = page.picpanel->Zoom();
-        return QSize(int(zoomed.width() / zoom), int(zoomed.height() / zoom));
-    }
+    QSize Shown() const { return ShownOn(page); }
 };
 
 }  // namespace tavok::testing

@@ -15,6 +15,7 @@
 #include "editor/image_panel.h"
 #include "editor/prompts.h"
 #include "editor/qt_bridge.h"
+#include "editor/page_fixture.h"
 #include "editor/scripted_prompts.h"
 #include "editor/status_text.h"
 #include "editor/tab_page.h"
@@ -27,7 +28,6 @@
 namespace tavok {
 namespace {
 
-using testing::TempDir;
 using testing::TScriptedPrompts;
 
 const char* const kImageFilter = "Image Files:png,gif,bmp;All Files:*";
@@ -62,26 +62,19 @@ TBitmapPtr MaskedPicture(int width, int height) {
     return bitmap;
 }
 
-class TabPage : public ::testing::Test {
+class TabPage : public testing::TEditorTest {
 public:
-    TempDir dir;
-    std::shared_ptr<TScriptedPrompts> prompts = std::make_shared<TScriptedPrompts>();
-    TPromptScope scope{prompts};
-    std::shared_ptr<std::vector<uint32_t>> savedPalette = EditorPalette;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<TRecordingPage<TMyTab>> page;
 
     void SetUp() override {
-        InitGraphicsDataFile();
-        InstallQtPixmapLoader();
-        EditorPalette = BuildEditorPalette(*DefaultEGAPalette());
+        TEditorTest::SetUp();
         LastMaskedExportFormat = 0;
         page = Open<TMyTab>(window);
         UnsavedChanges = false;
     }
     void TearDown() override {
-        EditorPalette = savedPalette;
-        UnsavedChanges = false;
+        TEditorTest::TearDown();
         LastMaskedExportFormat = 0;
     }
 
@@ -99,11 +92,6 @@ public:
         return result;
     }
 
-    std::string WriteBmp(const std::string& name, const TBitmapPtr& bitmap) {
-        const std::string path = dir.File(name);
-        SaveBMP(bitmap, path, 4);
-        return path;
-    }
     // The three pictures a, b and c (8 x 2, 8 x 3, 8 x 4) on the page.
     std::vector<TBitmapPtr> FillThree() {
         std::vector<TBitmapPtr> bitmaps{Picture(8, 2, 0), Picture(8, 3, 1), Picture(8, 4, 2)};
@@ -137,13 +125,7 @@ public:
             if (call.kind == "notify") texts.push_back(call.text + (call.serious ? " [serious]" : ""));
         return texts;
     }
-    // The size of the picture the view shows; invalid when it shows none.
-    QSize ShownSize() const {
-        const QRect image = page->picpanel->ImageRect();
-        if (image.isEmpty()) return QSize();
-        const double zoom = page->picpanel->Zoom();
-        return QSize(int(image.width() / zoom), int(image.height() / zoom));
-    }
+    QSize ShownSize() const { return ShownOn(*page); }
     // Which of Del, Up, Down, Export and Replace are enabled, as "DUNER" with '-' for disabled.
     std::string Enabled() const {
         std::string state;
@@ -205,7 +187,7 @@ TEST_F(TabPage, SetBitmapsNamesTheItemsAndGetBitmapsHandsBackTheSameObjects) {
     ASSERT_EQ(ShownSize(), QSize(8, 4));
     page->SetBitmaps({});
     EXPECT_EQ(page->ItemCount(), 0);
-    EXPECT_EQ(ShownSize(), QSize());
+    EXPECT_EQ(ShownSize(), QSize(0, 0));
     EXPECT_EQ(Enabled(), "-----");
     EXPECT_TRUE(page->addbtn->isEnabled());
 
@@ -235,13 +217,13 @@ TEST_F(TabPage, AddAsksForAnImageAndTakesOrRefusesIt) {
         const char* notice;                 // the path stands for "%"
         const char* status;
     } cases[] = {
-        {"8 x 3 picture", [&] { return WriteBmp("a.bmp", Picture(8, 3, 7)); }, {}, 7, nullptr, "Image loaded."},
-        {"12 pixels wide", [&] { return WriteBmp("a.bmp", Picture(12, 3)); }, {}, -1,
+        {"8 x 3 picture", [&] { return Write("a.bmp", Picture(8, 3, 7)); }, {}, 7, nullptr, "Image loaded."},
+        {"12 pixels wide", [&] { return Write("a.bmp", Picture(12, 3)); }, {}, -1,
          "ERROR: Cannot import bitmap from the following file:\n%\n\nBitmap width is not divisable by 8!",
          "Image loaded."},
-        {"palette converted", [&] { return WriteBmp("a.bmp", swappedPicture); }, {1}, 15, nullptr, "Image loaded."},
-        {"palette kept", [&] { return WriteBmp("a.bmp", swappedPicture); }, {0}, 3, nullptr, "Image loaded."},
-        {"palette question cancelled", [&] { return WriteBmp("a.bmp", swappedPicture); }, {-1}, -1,
+        {"palette converted", [&] { return Write("a.bmp", swappedPicture); }, {1}, 15, nullptr, "Image loaded."},
+        {"palette kept", [&] { return Write("a.bmp", swappedPicture); }, {0}, 3, nullptr, "Image loaded."},
+        {"palette question cancelled", [&] { return Write("a.bmp", swappedPicture); }, {-1}, -1,
          "ERROR: Cannot load bitmap from the following file:\n%", "Loading and converting image..."},
         {"true-colour PNG",
          [&] {
@@ -293,7 +275,7 @@ TEST_F(TabPage, AddAsksForAnImageAndTakesOrRefusesIt) {
 
 TEST_F(TabPage, DroppedFilesAreAppendedUnselectedAsDistinctEntries) {
     std::filesystem::create_directories(dir.File("other"));
-    const std::string first = WriteBmp("same.bmp", Picture(8, 2)), second = WriteBmp("other/same.bmp", Picture(16, 2));
+    const std::string first = Write("same.bmp", Picture(8, 2)), second = Write("other/same.bmp", Picture(16, 2));
     FillThree();
     ClickRow(0);
     page->AcceptFile(first);
@@ -330,7 +312,7 @@ TEST_F(TabPage, TheMaskedPageTurnsImageMaskFilesIntoMaskedPictures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         masked->SetBitmaps({});
-        const std::string path = WriteBmp("m.bmp", c.file);
+        const std::string path = Write("m.bmp", c.file);
         prompts->calls.clear();
         masked->AcceptFile(path);
         if (!c.width) {
@@ -363,7 +345,7 @@ TEST_F(TabPage, ReplaceSwapsTheEntryOnlyForAnAcceptedFile) {
         ClickRow(1);
         page->selections.clear();
         prompts->calls.clear();
-        if (c.file) prompts->openAnswers.push_back(WriteBmp("r.bmp", c.file));
+        if (c.file) prompts->openAnswers.push_back(Write("r.bmp", c.file));
         Click(page->replacebtn);
 
         ASSERT_FALSE(prompts->calls.empty());
@@ -441,7 +423,7 @@ TEST_F(TabPage, DelAndTheDeleteKeyLeaveNothingSelectedAndTheViewEmpty) {
         EXPECT_EQ(Entries(), (std::vector<TBitmapPtr>{bitmaps[0], bitmaps[2]}));
         EXPECT_EQ(page->SelectedIndex(), -1);
         EXPECT_EQ(page->list->currentItem(), nullptr);
-        EXPECT_EQ(ShownSize(), QSize());
+        EXPECT_EQ(ShownSize(), QSize(0, 0));
         EXPECT_EQ(Enabled(), "-----");
         EXPECT_EQ(page->selections, std::vector<int>{-1});
     }
@@ -516,7 +498,7 @@ TEST_F(TabPage, AClickSelectsOnlyOnceTheEventLoopRuns) {
     std::vector<TBitmapPtr> bitmaps = FillThree();
     ClickRow(1, false);
     EXPECT_EQ(page->SelectedIndex(), 1);
-    EXPECT_EQ(ShownSize(), QSize());
+    EXPECT_EQ(ShownSize(), QSize(0, 0));
     EXPECT_EQ(Enabled(), "-----");
     EXPECT_EQ(page->selections, std::vector<int>());
 
@@ -538,7 +520,7 @@ TEST_F(TabPage, ARefillBeforeThePostedSelectionShowsNothingStale) {
     QApplication::processEvents();
     EXPECT_EQ(page->selections, std::vector<int>{-1});
     EXPECT_EQ(page->SelectedIndex(), -1);
-    EXPECT_EQ(ShownSize(), QSize());
+    EXPECT_EQ(ShownSize(), QSize(0, 0));
     EXPECT_EQ(Enabled(), "-----");
 }
 
@@ -548,22 +530,22 @@ TEST_F(TabPage, UnsavedChangesAreSetByTheEditsAndNothingElse) {
         std::function<void(TabPage&)> action;  // on a page of three entries, the middle one selected
         bool sets;
     } cases[] = {
-        {"Add", [](TabPage& t) { t.prompts->openAnswers = {t.WriteBmp("f.bmp", Picture(8, 1))}; t.Click(t.page->addbtn); }, true},
-        {"drop", [](TabPage& t) { t.page->AcceptFile(t.WriteBmp("f.bmp", Picture(8, 1))); }, true},
+        {"Add", [](TabPage& t) { t.prompts->openAnswers = {t.Write("f.bmp", Picture(8, 1))}; t.Click(t.page->addbtn); }, true},
+        {"drop", [](TabPage& t) { t.page->AcceptFile(t.Write("f.bmp", Picture(8, 1))); }, true},
         {"Del", [](TabPage& t) { t.Click(t.page->delbtn); }, true},
         {"Delete key", [](TabPage& t) { QTest::keyClick(t.page->list, Qt::Key_Delete); }, true},
         {"Up", [](TabPage& t) { t.Click(t.page->moveupbtn); }, true},
         {"Down", [](TabPage& t) { t.Click(t.page->movedownbtn); }, true},
-        {"Replace by another", [](TabPage& t) { t.prompts->openAnswers = {t.WriteBmp("f.bmp", Picture(8, 1))}; t.Click(t.page->replacebtn); }, true},
+        {"Replace by another", [](TabPage& t) { t.prompts->openAnswers = {t.Write("f.bmp", Picture(8, 1))}; t.Click(t.page->replacebtn); }, true},
         {"select", [](TabPage& t) { t.ClickRow(2); }, false},
         {"zoom", [](TabPage& t) { t.Click(t.page->picpanel->zoominbtn); }, false},
         {"Export", [](TabPage& t) { t.prompts->saveAnswers = {t.dir.File("e.bmp")}; t.Click(t.page->exportbtn); }, false},
-        {"Add refused", [](TabPage& t) { t.prompts->openAnswers = {t.WriteBmp("f.bmp", Picture(12, 1))}; t.Click(t.page->addbtn); }, false},
+        {"Add refused", [](TabPage& t) { t.prompts->openAnswers = {t.Write("f.bmp", Picture(12, 1))}; t.Click(t.page->addbtn); }, false},
         {"Add cancelled", [](TabPage& t) { t.Click(t.page->addbtn); }, false},
         {"drop refused", [](TabPage& t) { t.page->AcceptFile(t.dir.File("missing.bmp")); }, false},
         {"Up at the top", [](TabPage& t) { t.ClickRow(0); t.Click(t.page->moveupbtn); t.page->UpClicked(); }, false},
         {"Down at the bottom", [](TabPage& t) { t.ClickRow(2); t.Click(t.page->movedownbtn); t.page->DownClicked(); }, false},
-        {"Replace refused", [](TabPage& t) { t.prompts->openAnswers = {t.WriteBmp("f.bmp", Picture(12, 1))}; t.Click(t.page->replacebtn); }, false},
+        {"Replace refused", [](TabPage& t) { t.prompts->openAnswers = {t.Write("f.bmp", Picture(12, 1))}; t.Click(t.page->replacebtn); }, false},
         {"Replace cancelled", [](TabPage& t) { t.Click(t.page->replacebtn); }, false},
         {"Replace by the same", [](TabPage& t) { t.page->replaceWithOld = true; t.Click(t.page->replacebtn); }, false},
         {"refill", [](TabPage& t) { t.page->SetBitmaps({Picture(8, 1)}); }, false},
