@@ -1,9 +1,6 @@
 // Showing an extern on the "Externs" page grows with its size and no faster: the hex dump and the
 // text of a 640 KiB extern against those of a 64 KiB one (at most 12x), measured in the same run.
-#include <QCoreApplication>
 #include <QPlainTextEdit>
-#include <QWidget>
-#include <QWindow>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "best_time.h"
 #include "editor/externs_page.h"
 #include "project/entries_init.h"
+#include "shown_page.h"
 
 namespace tavok {
 namespace {
@@ -42,18 +40,9 @@ std::vector<uint8_t> TextBytes(size_t size) {
     return bytes;
 }
 
-// A shown window holding the page with one item, which each run shows afresh (text and paint).
-struct TExternsWindow {
-    QWidget window;
-    TExternsTab page;
-    TExternsWindow() {
-        InitGraphicsDataFile();
-        window.resize(885, 550);
-        page.CreateGadgets(&window);
-        page.Show();
-        window.show();
-        while (!window.windowHandle()->isExposed()) QCoreApplication::processEvents();
-    }
+// The shown page with one item, which each run shows afresh (text and paint).
+struct TExternsWindow : TShownPage<TExternsTab> {
+    TExternsWindow() { InitGraphicsDataFile(); }
     double ShowTime(std::vector<uint8_t> data, uint8_t kind) {
         auto ext = std::make_shared<TExtern>();
         ext->data = std::move(data);
