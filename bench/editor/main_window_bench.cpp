@@ -60,11 +60,30 @@ struct TShownEditor {
     }
 };
 
-// A fresh document's import of the game; its palette the given one, or its own default for null.
-void EngineImport(const TKeenDreamsGame& game, const TPalettePtr& palette) {
-    TGrabbedGraphics document;
-    if (palette) document.DefaultPalette = palette;
-    document.ImportGraphics(game.dir.Path(), "KDR", document.ParseDrovakDefinition(game.definition));
+// The engine's import into a document that already holds the same import, as the editor's
+// document does on every import but its first: the new entries are built while the old ones live,
+// and the old ones are freed when the new take their place. Its palette the given one, or its own
+// default for null.
+class TEngineDocument {
+public:
+    TEngineDocument(const TKeenDreamsGame& game, const TPalettePtr& palette) : fGame(game) {
+        if (palette) fDocument.DefaultPalette = palette;
+        Import();
+    }
+    void Import() {
+        fDocument.ImportGraphics(fGame.dir.Path(), "KDR", fDocument.ParseDrovakDefinition(fGame.definition));
+    }
+
+private:
+    const TKeenDreamsGame& fGame;
+    TGrabbedGraphics fDocument;
+};
+
+// The menu command with the prompts' answers it needs.
+void ImportThroughTheMenu(TShownEditor& editor, const TKeenDreamsGame& game) {
+    UnsavedChanges = false;
+    editor.prompts->openAnswers = {game.definition};
+    ImportFromArchive(editor.document, editor.window.tabber);
 }
 
 void BM_KeenDreamsThroughTheMenus(benchmark::State& state) {
@@ -77,16 +96,15 @@ void BM_KeenDreamsThroughTheMenus(benchmark::State& state) {
     TShownEditor editor;
     const std::string target = game.dir.File("out");
     fs::create_directory(target);
+    // Both sides replace a previous import of the same files in every timed run.
+    ImportThroughTheMenu(editor, game);
+    // The engine as the editor runs it, in the editor palette, and as the command line does.
+    TEngineDocument inEditorPalette(game, EditorPalette), inOwnPalette(game, nullptr);
     double menuImport = 0, engineImport = 0, plainImport = 0, menuExport = 0, engineExport = 0;
     for (auto _ : state) {
-        menuImport = BestTime([&] {
-            UnsavedChanges = false;
-            editor.prompts->openAnswers = {game.definition};
-            ImportFromArchive(editor.document, editor.window.tabber);
-        }, kRuns);
-        // The engine as the editor runs it, in the editor palette, and as the command line does.
-        engineImport = BestTime([&] { EngineImport(game, EditorPalette); }, kRuns);
-        plainImport = BestTime([&] { EngineImport(game, nullptr); }, kRuns);
+        menuImport = BestTime([&] { ImportThroughTheMenu(editor, game); }, kRuns);
+        engineImport = BestTime([&] { inEditorPalette.Import(); }, kRuns);
+        plainImport = BestTime([&] { inOwnPalette.Import(); }, kRuns);
         menuExport = BestTime([&] {
             editor.prompts->saveAnswers = {target + "/EGAGRAPH.KDR"};
             editor.prompts->selectAnswers = {0, 1};  // the kept dictionary, 4-byte offsets
@@ -98,8 +116,9 @@ void BM_KeenDreamsThroughTheMenus(benchmark::State& state) {
     state.counters["import_ratio"] = menuImport / engineImport;
     state.counters["export_ratio"] = menuExport / engineExport;
     std::fprintf(stderr,
-                 "Keen Dreams, \"Import from EGAGRAPH...\" until every page is filled: %.1f ms, engine import in the "
-                 "editor palette %.1f ms, ratio %.2f (limit 1.3); in the 16 EGA colours %.1f ms\n"
+                 "Keen Dreams, \"Import from EGAGRAPH...\" over the same import until every page is filled: %.2f ms, "
+                 "engine import over the same import in the editor palette %.2f ms, ratio %.2f (limit 1.3); in the "
+                 "16 EGA colours %.2f ms\n"
                  "Keen Dreams, \"Export as EGAGRAPH...\" with the kept dictionary: %.1f ms, engine export %.1f ms, "
                  "ratio %.2f (limit 1.3)\n",
                  menuImport * 1e3, engineImport * 1e3, menuImport / engineImport, plainImport * 1e3, menuExport * 1e3,

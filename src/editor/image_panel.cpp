@@ -153,6 +153,7 @@ void TImagePanel::SetZoom(double z) {
 }
 
 void TImagePanel::SetPixmap(TPixmapPtr pixmap) {
+    if (!pixmap && !pix && imgpanel.isEmpty()) return;  // already empty: nothing to repaint
     pix = std::move(pixmap);
     fImage = pix ? ShownImage(*pix, Background()) : QImage();
     if (pix) {

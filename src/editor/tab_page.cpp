@@ -54,6 +54,16 @@ bool WidthAccepted(const TBitmap& bitmap, const std::string& path) {
     return false;
 }
 
+// The name of the entry a page lists at index is prefix + this number.
+std::string ItemNumber(int index) { return PadInt(index, 4, true); }
+
+QLatin1StringView Latin1(const std::string& text) { return QLatin1StringView(text.data(), qsizetype(text.size())); }
+
+bool IsItemName(const QString& text, const QString& prefix, const std::string& number) {
+    return text.size() == prefix.size() + qsizetype(number.size()) && text.startsWith(prefix) &&
+           text.endsWith(Latin1(number));
+}
+
 std::string FileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -251,17 +261,45 @@ void TMyTab::ClearItems() {
     fEntries.clear();
 }
 
+void TMyTab::ClearSelection() {
+    QSignalBlocker blocker(list);
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+}
+
 void TMyTab::FillEntries(const std::string& prefix, const std::vector<TEntry>& entries) {
-    ClearItems();
+    // Items already listed take the new entries in place, as a refill of the same document's
+    // page does: no item is made or deleted for them, and the list repaints only where a text
+    // changes. A list that would shrink is emptied first.
+    if (size_t(ItemCount()) > entries.size()) {
+        ClearItems();
+    } else {
+        ++fGeneration;
+        ClearSelection();
+        list->scrollToTop();
+    }
     UpdateSelection(-1);
+    const QString head = ToQString(prefix);
+    const int kept = ItemCount();
+    for (int i = 0; i < kept; ++i) {
+        QListWidgetItem* item = list->item(i);
+        const std::string number = ItemNumber(i);
+        if (!IsItemName(item->text(), head, number)) item->setText(head + Latin1(number));
+        fEntries[item] = entries[size_t(i)];
+    }
+    AppendEntries(head, entries, size_t(kept));
+}
+
+void TMyTab::AppendEntries(const QString& prefix, const std::vector<TEntry>& entries, size_t from) {
+    if (from >= entries.size()) return;  // no insertion, no repaint
     QStringList texts;
-    texts.reserve(qsizetype(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i) texts.append(ToQString(prefix + PadInt(int(i), 4, true)));
+    texts.reserve(qsizetype(entries.size() - from));
+    for (size_t i = from; i < entries.size(); ++i) texts.append(prefix + Latin1(ItemNumber(int(i))));
     list->setUpdatesEnabled(false);
-    list->addItems(texts);  // one insertion for all rows
+    list->addItems(texts);  // one insertion for all new rows
     list->setUpdatesEnabled(true);
     fEntries.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) fEntries.emplace(list->item(int(i)), entries[i]);
+    for (size_t i = from; i < entries.size(); ++i) fEntries.emplace(list->item(int(i)), entries[i]);
 }
 
 int TMyTab::SelectedIndex() const {
@@ -283,11 +321,7 @@ void TMyTab::DelClicked() {
         if (index < 0) return;
         UnsavedChanges = true;
         RemoveItem(index);
-        {
-            QSignalBlocker blocker(list);  // Qt selects the next item: nothing stays selected
-            list->clearSelection();
-            list->setCurrentItem(nullptr);
-        }
+        ClearSelection();  // Qt selects the next item: nothing stays selected
         UpdateSelection(-1);
     });
 }

@@ -87,6 +87,8 @@ public:
     void RemoveItem(int index);
     // Empties the list; a selection event posted before shows nothing afterwards.
     void ClearItems();
+    // Nothing selected and no current item, without a selection event.
+    void ClearSelection();
     // The selected index, -1 for none.
     int SelectedIndex() const;
 
@@ -115,8 +117,9 @@ public:
     static void Guarded(const std::function<void()>& action);
 
 protected:
-    // A page's hand-over from the document: empties the list, shows nothing (UpdateSelection
-    // with -1), then lists the entries in order, named prefix + their index in 4 digits.
+    // A page's hand-over from the document: nothing selected or shown (UpdateSelection with -1),
+    // the list scrolled to its top and holding the entries in order, named prefix + their index
+    // in 4 digits.
     template <class T>
     void FillItems(const std::string& prefix, const std::vector<std::shared_ptr<T>>& entries) {
         FillEntries(prefix, std::vector<TEntry>(entries.begin(), entries.end()));
@@ -146,6 +149,8 @@ private slots:
 
 private:
     void MoveSelected(int by);
+    // Lists entries[from...] after the items there are, named prefix + their index.
+    void AppendEntries(const QString& prefix, const std::vector<TEntry>& entries, size_t from);
     unsigned fGeneration = 0;
     std::unordered_map<const QListWidgetItem*, TEntry> fEntries;
 };

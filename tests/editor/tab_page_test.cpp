@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/palettes.h"
+#include "core/string_util.h"
 #include "editor/editor_state.h"
 #include "editor/image_panel.h"
 #include "editor/prompts.h"
@@ -198,6 +200,46 @@ TEST_F(TabPage, SetBitmapsNamesTheItemsAndGetBitmapsHandsBackTheSameObjects) {
         ADD_FAILURE() << "a font handed back as a picture";
     } catch (const Message& error) {
         EXPECT_STREQ(error.what(), "Null bitmap at index 1\n\n(how did THAT happen?)");
+    }
+}
+
+// A refill keeps the list's items when it has as many entries or more: after a move, a dropped
+// file and a scroll, every item is named and holds the new entry, the old ones are let go, and
+// nothing is selected, current or shown, with the list at its top.
+TEST_F(TabPage, ARefillOfAsManyEntriesOrMoreRenamesTheListedItemsAndSelectsNothing) {
+    auto pictures = [](int count, int seed) {
+        std::vector<TBitmapPtr> bitmaps;
+        for (int i = 0; i < count; ++i) bitmaps.push_back(Picture(8, 1 + i % 7, i + seed));
+        return bitmaps;
+    };
+    for (int extra : {0, 2, 100}) {
+        SCOPED_TRACE(extra);
+        std::vector<TBitmapPtr> old = pictures(60, 1);
+        const std::weak_ptr<TBitmap> released = old[2];
+        page->SetBitmaps(old);
+        old.clear();
+        QApplication::processEvents();
+        ClickRow(2);
+        Click(page->moveupbtn);  // PIC0000, PIC0002, PIC0001, ... with row 1 selected
+        page->AddItem("dropped.bmp", Picture(8, 1));
+        page->list->scrollToBottom();
+        ASSERT_GT(page->list->verticalScrollBar()->value(), 0);
+        page->selections.clear();
+
+        const std::vector<TBitmapPtr> bitmaps = pictures(page->ItemCount() + extra, 0);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < bitmaps.size(); ++i) names.push_back("PIC" + PadInt(int(i), 4, true));
+        page->SetBitmaps(bitmaps);
+        QApplication::processEvents();
+        EXPECT_EQ(Texts(), names);
+        EXPECT_EQ(Entries(), bitmaps);
+        EXPECT_TRUE(released.expired());
+        EXPECT_EQ(page->SelectedIndex(), -1);
+        EXPECT_EQ(page->list->currentItem(), nullptr);
+        EXPECT_EQ(page->list->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(ShownSize(), QSize(0, 0));
+        EXPECT_EQ(Enabled(), "-----");
+        EXPECT_EQ(page->selections, std::vector<int>{-1});
     }
 }
 
