@@ -1,5 +1,6 @@
 #include "editor/qt_bridge.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -102,7 +103,12 @@ QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const std::st
                                            QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, ToQString(ApplicationTitle()), ToQString(text), buttons, MainWindow);
     box.setWindowModality(Qt::WindowModal);
-    return QMessageBox::StandardButton(box.exec());
+    // A command running under the wait cursor asks here: the box wants the pointer.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto pressed = QMessageBox::StandardButton(box.exec());
+    if (waiting) QApplication::restoreOverrideCursor();
+    return pressed;
 }
 
 QMessageBox::Icon QuestionIcon(bool serious) { return serious ? QMessageBox::Warning : QMessageBox::Question; }

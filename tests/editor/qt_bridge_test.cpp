@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
+#include <optional>
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -222,6 +224,21 @@ TEST(QtNotices, MessageBoxesAnswerWithTheButtonPressed) {
         if (kind == "proceed") answer = notices.Proceed(text, c.serious);
         EXPECT_EQ(answer, c.answer);
     }
+}
+
+// A box that a running command opens under its wait cursor wants the pointer.
+TEST(QtNotices, ABoxShowsThePointerOverAWaitCursor) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<Qt::CursorShape> shown;
+    WhenModal([&shown](QDialog& dialog) {
+        if (const QCursor* cursor = QApplication::overrideCursor()) shown = cursor->shape();
+        dialog.reject();
+    });
+    TQtNotices().Notify("Something to read", false);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(shown, Qt::ArrowCursor);
 }
 
 TEST(QtNotices, EscapeCancelsAQuestion) {
