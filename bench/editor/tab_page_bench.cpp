@@ -76,7 +76,8 @@ void BM_FillPicsPage(benchmark::State& state) {
                  ENTRIES, PIC_W, PIC_H, fill * 1e3, import * 1e3, fill / import);
 }
 
-// What showing a bitmap must do at least: every pixel's colour once into 32 bits.
+// What showing a bitmap must do at least: every pixel's colour looked up once into 32 bits, in a
+// new buffer.
 std::vector<uint32_t> PlainCopy(const TBitmap& bitmap) {
     std::vector<uint32_t> colours(bitmap.fPixels.size());
     const TPalette& table = *bitmap.fColorTable;
@@ -91,6 +92,8 @@ void ShowSelected(benchmark::State& state, const char* what, TBitmapPtr bitmap, 
     TShownPage<Page> shown;
     shown.page.SetBitmaps({bitmap});
     shown.page.picpanel->SetZoom(zoom);
+    // Each a fraction of a millisecond: the shortest of many is the least disturbed by other load.
+    constexpr int kRuns = 25;
     double show = 0, copy = 0;
     for (auto _ : state) {
         show = BestTime(
@@ -98,16 +101,16 @@ void ShowSelected(benchmark::State& state, const char* what, TBitmapPtr bitmap, 
                 shown.page.UpdateSelection(0);
                 shown.page.picpanel->basepanel->repaint();
             },
-            9);
-        copy = BestTime([&] { benchmark::DoNotOptimize(PlainCopy(*bitmap)); }, 9);
+            kRuns);
+        copy = BestTime([&] { benchmark::DoNotOptimize(PlainCopy(*bitmap)); }, kRuns);
     }
     const QSize viewport = shown.page.picpanel->basepanel->size();
     const long painted = std::min<long>(long(bitmap->fWidth * zoom), viewport.width()) *
                          std::min<long>(long(bitmap->fHeight * zoom), viewport.height());
     state.counters["show_vs_copy"] = show / copy;
     std::fprintf(stderr,
-                 "%s %dx%d at zoom %g (%ld pixels painted): shown %.3f ms, plain copy of its %zu pixels %.3f ms, "
-                 "ratio %.2f (limit 5)\n",
+                 "%s %dx%d at zoom %g (%ld pixels painted): shown %.3f ms, plain copy of its %zu pixels (each "
+                 "pixel's colour looked up once into a new 32-bit buffer) %.3f ms, ratio %.2f (limit 5)\n",
                  what, bitmap->fWidth, bitmap->fHeight, zoom, painted, show * 1e3, bitmap->fPixels.size(), copy * 1e3,
                  show / copy);
 }

@@ -1,6 +1,7 @@
 #include "editor/image_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -68,7 +69,7 @@ QRgb Over(QRgb argb, QRgb background) {
 
 // The picture as the viewport shows it: every pixel blended over the background once, so that
 // painting only copies opaque pixels.
-QImage ShownImage(const TPixmap& pixmap, QRgb background) {
+QImage ShownPixmap(const TPixmap& pixmap, QRgb background) {
     QImage image = PixmapToQImage(pixmap);
     // One run over all pixels (rows of 32-bit pixels have no padding): a tall, narrow picture
     // would otherwise pay a scanLine call for every few pixels. Blocks of opaque pixels, the
@@ -85,6 +86,61 @@ QImage ShownImage(const TPixmap& pixmap, QRgb background) {
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
+}
+
+// The bitmap as ShownPixmap(*bitmap.ToPixmap(1)) gives it, in one pass over its pixel values:
+// each value's shown colour is blended once. A masked bitmap's hidden pixels show the background.
+QImage ShownBitmap(const TBitmap& bitmap, QRgb background) {
+    QImage image(std::max(bitmap.fWidth, 0), std::max(bitmap.fHeight, 0), QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    const QRgb hidden = Over(0, background);
+    if (!bitmap.HasAllPixels()) {  // such a bitmap's pixmap is left transparent
+        image.fill(hidden);
+        return image;
+    }
+    const auto* masked = dynamic_cast<const TMaskedBitmap*>(&bitmap);
+    std::array<QRgb, 256> shown;
+    for (int value = 0; value < 256; ++value)
+        shown[size_t(value)] = Over(bitmap.ColorOf(value) | (masked ? 0xFF000000u : 0u), background);
+    auto* out = reinterpret_cast<QRgb*>(image.bits());  // rows of 32-bit pixels have no padding
+    const uint8_t* values = bitmap.fPixels.data();
+    const size_t count = size_t(image.width()) * size_t(image.height());
+    if (!masked) {
+        for (size_t i = 0; i < count; ++i) out[i] = shown[values[i]];
+        return image;
+    }
+    const std::vector<uint8_t>& mask = masked->fMaskPixels;
+    for (size_t i = 0; i < count; ++i) out[i] = i < mask.size() && mask[i] ? shown[values[i]] : hidden;
+    return image;
+}
+
+// count source pixels, each written Run times in a row: a constant run lets the compiler write
+// whole vectors.
+template <int Run>
+void RepeatEach(const QRgb* in, QRgb* out, ptrdiff_t count) {
+    for (ptrdiff_t i = 0; i < count; ++i)
+        for (int k = 0; k < Run; ++k) out[i * Run + k] = in[i];
+}
+
+// Columns first... first + width - 1 of a source row zoomed by the whole number zoom.
+void RepeatRow(const QRgb* source, QRgb* out, int first, int width, int zoom) {
+    if (zoom == 1) {
+        std::memcpy(out, source + first, size_t(width) * sizeof(QRgb));
+        return;
+    }
+    const QRgb* in = source + first / zoom;
+    QRgb* const end = out + width;
+    out = std::fill_n(out, std::min(zoom - first % zoom, width), *in++);  // the rest of a cut run
+    const ptrdiff_t runs = (end - out) / zoom;
+    switch (zoom) {
+        case 2: RepeatEach<2>(in, out, runs); break;
+        case 4: RepeatEach<4>(in, out, runs); break;
+        case 8: RepeatEach<8>(in, out, runs); break;
+        default:
+            for (ptrdiff_t i = 0; i < runs; ++i) std::fill_n(out + i * zoom, zoom, in[i]);
+    }
+    out += runs * zoom;
+    if (out < end) std::fill(out, end, in[runs]);  // a run cut by the right edge
 }
 
 }  // namespace
@@ -132,9 +188,9 @@ void TImagePanel::UpdateScrollbars() {
 }
 
 void TImagePanel::MoveImage() {
-    if (!pix) return;
-    imgpanel = QRect(-hscrollbar->value(), -vscrollbar->value(), Trunc(pix->Width() * zoom),
-                     Trunc(pix->Height() * zoom));
+    if (!HasPicture()) return;
+    imgpanel = QRect(-hscrollbar->value(), -vscrollbar->value(), Trunc(fPictureSize.width() * zoom),
+                     Trunc(fPictureSize.height() * zoom));
     basepanel->update();
 }
 
@@ -143,9 +199,9 @@ void TImagePanel::SetZoom(double z) {
     zoom = z;
     zoominbtn->setEnabled(zoom < MAX_ZOOM);
     zoomoutbtn->setEnabled(zoom > MIN_ZOOM);
-    if (!pix) return;
+    if (!HasPicture()) return;
     int x = Trunc(-(ox * zoom)), y = Trunc(-(oy * zoom));
-    const int w = Trunc(pix->Width() * zoom), h = Trunc(pix->Height() * zoom);
+    const int w = Trunc(fPictureSize.width() * zoom), h = Trunc(fPictureSize.height() * zoom);
     if (int64_t(x) + w < basepanel->width()) x = basepanel->width() - w;
     if (int64_t(y) + h < basepanel->height()) y = basepanel->height() - h;
     imgpanel = QRect(std::min(x, 0), std::min(y, 0), w, h);
@@ -153,18 +209,37 @@ void TImagePanel::SetZoom(double z) {
 }
 
 void TImagePanel::SetPixmap(TPixmapPtr pixmap) {
-    if (!pixmap && !pix && imgpanel.isEmpty()) return;  // already empty: nothing to repaint
+    if (!pixmap && !HasPicture() && imgpanel.isEmpty()) return;  // already empty: nothing to repaint
+    fBitmap = nullptr;
     pix = std::move(pixmap);
-    fImage = pix ? ShownImage(*pix, Background()) : QImage();
-    if (pix) {
-        imgpanel = QRect(0, 0, Trunc(pix->Width() * zoom), Trunc(pix->Height() * zoom));
-        basepanel->setToolTip(QString("Size: %1x%2 pixels").arg(pix->Width()).arg(pix->Height()));
+    ShowPicture(pix ? QSize(pix->Width(), pix->Height()) : QSize());
+}
+
+void TImagePanel::SetBitmap(TBitmapPtr bitmap) {
+    if (!bitmap) return SetPixmap(nullptr);
+    pix = nullptr;
+    fBitmap = std::move(bitmap);
+    ShowPicture(QSize(std::max(fBitmap->fWidth, 0), std::max(fBitmap->fHeight, 0)));
+}
+
+// Shows the picture just set, of that size, from the top-left corner.
+void TImagePanel::ShowPicture(QSize size) {
+    fPictureSize = size;
+    fImage = ShownImage();
+    if (HasPicture()) {
+        imgpanel = QRect(0, 0, Trunc(size.width() * zoom), Trunc(size.height() * zoom));
+        basepanel->setToolTip(QString("Size: %1x%2 pixels").arg(size.width()).arg(size.height()));
     } else {
         imgpanel = QRect(0, 0, 0, 0);
         basepanel->setToolTip(QString());
     }
     UpdateScrollbars();
     basepanel->update();
+}
+
+QImage TImagePanel::ShownImage() const {
+    if (fBitmap) return ShownBitmap(*fBitmap, Background());
+    return pix ? ShownPixmap(*pix, Background()) : QImage();
 }
 
 size_t TImagePanel::BytesHeld() const {
@@ -180,7 +255,7 @@ bool TImagePanel::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::PaletteChange:
-        if (pix) fImage = ShownImage(*pix, Background());
+        fImage = ShownImage();
         return false;
     case QEvent::Resize:
         UpdateScrollbars();
@@ -217,22 +292,32 @@ void TImagePanel::PaintExposed(QPainter& painter, const QRect& exposed) {
     if (!target.isEmpty() && !ReserveRows(target.size())) target = QRect();
     for (const QRect& around : QRegion(exposed).subtracted(target)) painter.fillRect(around, QColor(Background()));
     if (target.isEmpty()) return;
-    const int w = target.width(), h = target.height();
-    fColumns.resize(size_t(w));
-    for (int i = 0; i < w; ++i) fColumns[size_t(i)] = SourceIndex(target.x() + i - imgpanel.x(), fImage.width());
+    const int w = target.width(), h = target.height(), first = target.x() - imgpanel.x();
+    const int whole = WholeZoom();
+    fColumns.resize(whole ? 0 : size_t(w));
+    for (size_t i = 0; i < fColumns.size(); ++i) fColumns[i] = SourceIndex(first + int(i), fImage.width());
     int previous = -1;
     for (int row = 0; row < h; ++row) {
         const int sy = SourceIndex(target.y() + row - imgpanel.y(), fImage.height());
         auto* out = reinterpret_cast<QRgb*>(fRows.scanLine(row));
-        if (sy == previous) {
+        const auto* in = reinterpret_cast<const QRgb*>(fImage.constScanLine(sy));
+        if (sy == previous)
             std::memcpy(out, fRows.constScanLine(row - 1), size_t(w) * sizeof(QRgb));
-        } else {
-            const auto* in = reinterpret_cast<const QRgb*>(fImage.constScanLine(sy));
+        else if (whole)
+            RepeatRow(in, out, first, w, whole);
+        else
             for (int i = 0; i < w; ++i) out[i] = in[fColumns[size_t(i)]];
-        }
         previous = sy;
     }
     painter.drawImage(target.topLeft(), QImage(fRows.constBits(), w, h, fRows.bytesPerLine(), fRows.format()));
+}
+
+// The zoom as a whole number when it is one and the shown image spans the zoomed width, else 0.
+// At a whole zoom the source column under the centre of zoomed column c is c / zoom.
+int TImagePanel::WholeZoom() const {
+    if (zoom < 1 || zoom > MAX_ZOOM || zoom != std::floor(zoom)) return 0;
+    const int whole = int(zoom);
+    return int64_t(fImage.width()) * whole == imgpanel.width() ? whole : 0;
 }
 
 }  // namespace tavok

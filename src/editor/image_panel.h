@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "core/bitmap.h"
 #include "platform/pixmap.h"
 
 class QPainter;
@@ -31,6 +32,8 @@ public:
     void MoveImage();
     void SetZoom(double z);
     void SetPixmap(TPixmapPtr pixmap);
+    // Shows the bitmap as SetPixmap(bitmap->ToPixmap(1)) would, straight from its pixel values.
+    void SetBitmap(TBitmapPtr bitmap);
 
     double Zoom() const { return zoom; }
     // The zoomed picture's rectangle in the viewport: minus the scroll offset, the zoomed size.
@@ -50,15 +53,21 @@ protected:
 private:
     TImagePanel(QWidget* group, const QRect& rect);
     void PlaceChildren();
+    bool HasPicture() const { return pix || fBitmap; }
+    void ShowPicture(QSize size);
+    QImage ShownImage() const;
     void PaintExposed(QPainter& painter, const QRect& exposed);
     bool ReserveRows(QSize size);
+    int WholeZoom() const;
     int SourceIndex(int zoomed, int size) const;
     QRgb Background() const;
 
     double zoom = 1.0;
     TPixmapPtr pix;
+    TBitmapPtr fBitmap;            // or the bitmap shown in pix's place
+    QSize fPictureSize;            // of pix or fBitmap when it was set; empty for none
     QRect imgpanel{0, 0, 1, 1};
-    QImage fImage;                 // pix as shown: opaque, blended over the background
+    QImage fImage;                 // the picture as shown: opaque, blended over the background
     QImage fRows;                  // the exposed part, built row by row before it is drawn
     std::vector<int> fColumns;     // source column of every exposed column
 };

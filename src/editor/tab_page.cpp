@@ -211,7 +211,7 @@ TEntry TMyTab::HandleReplace(const TEntry& /*old*/) {
 
 void TMyTab::UpdateVisualization(int index) {
     TBitmapPtr bitmap = EntryAs<TBitmap>(ItemEntry(index));
-    if (bitmap && picpanel) picpanel->SetPixmap(bitmap->ToPixmap(1));
+    if (bitmap && picpanel) picpanel->SetBitmap(bitmap);
 }
 
 void TMyTab::UpdateSelection(int index) {

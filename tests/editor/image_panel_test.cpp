@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,51 @@ TEST_F(ImagePanel, PaintsTheSourcePixelUnderEveryViewportPixel) {
         EXPECT_EQ(WrongPixels(*tiles, panel->basepanel->rect()), 0) << c.zoom << " at " << c.scroll;
         EXPECT_EQ(WrongPixels(*tiles, QRect(3, 7, 61, 45)), 0) << c.zoom << " at " << c.scroll;
     }
+}
+
+// A wide picture scrolled sideways by parts of a zoomed pixel: the runs cut at the left and right
+// edges of whole viewports and of odd parts of them.
+TEST_F(ImagePanel, PaintsWidePicturesScrolledByPartsOfAPixel) {
+    const TPixmapPtr picture = NumberedPixmap(100, 80);
+    panel->SetPixmap(picture);
+    for (double zoom : {1.0, 2.0, 3.0, 4.0, 8.0, 0.5}) {
+        panel->SetZoom(zoom);
+        const int widest = panel->hscrollbar->maximum();
+        for (int scroll : {0, 1, 3, 5, 13, widest}) {
+            panel->hscrollbar->setValue(std::min(scroll, widest));
+            EXPECT_EQ(WrongPixels(*picture, panel->basepanel->rect()), 0) << zoom << " at " << scroll;
+            EXPECT_EQ(WrongPixels(*picture, QRect(3, 7, 61, 45)), 0) << zoom << " at " << scroll;
+            EXPECT_EQ(WrongPixels(*picture, QRect(VIEW_W - 9, 1, 9, 20)), 0) << zoom << " at " << scroll;
+        }
+    }
+}
+
+// A bitmap shown from its pixel values looks exactly like its pixmap: colours of every alpha, a
+// mask (shorter than the pixels), and a bitmap that lacks pixels, at whole and other zooms.
+TEST_F(ImagePanel, ShowsABitmapExactlyAsItsPixmap) {
+    auto table = std::make_shared<TPalette>(256);
+    for (int i = 0; i < 256; ++i) (*table)[size_t(i)] = uint32_t((i % 3) * 0x7F) << 24 | uint32_t(i * 0x010305);
+    auto plain = CreateBitmap(37, 23, table);
+    auto masked = std::make_shared<TMaskedBitmap>();
+    masked->Init(37, 23);
+    masked->fColorTable = table;
+    for (size_t i = 0; i < plain->fPixels.size(); ++i) {
+        plain->fPixels[i] = masked->fPixels[i] = uint8_t(i * 7);
+        masked->fMaskPixels[i] = i % 5 != 0;
+    }
+    masked->fMaskPixels.resize(masked->fMaskPixels.size() - 40);
+    auto lacking = CreateBitmap(37, 23, table, 5);
+    lacking->fPixels.resize(100);
+    const std::pair<const char*, TBitmapPtr> bitmaps[] = {{"plain", plain}, {"masked", masked}, {"lacking", lacking}};
+    for (const auto& [name, bitmap] : bitmaps)
+        for (double zoom : {1.0, 2.0, 8.0, 0.5}) {
+            panel->SetZoom(zoom);
+            panel->SetPixmap(bitmap->ToPixmap(1));
+            const QImage fromPixmap = panel->basepanel->grab().toImage();
+            panel->SetBitmap(bitmap);
+            EXPECT_EQ(panel->basepanel->grab().toImage(), fromPixmap) << name << " at " << zoom;
+            EXPECT_EQ(panel->basepanel->toolTip(), "Size: 37x23 pixels");
+        }
 }
 
 TEST_F(ImagePanel, HoldsThePictureOnceAndScratchNoLargerThanTheViewport) {
