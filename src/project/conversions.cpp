@@ -31,6 +31,15 @@ bool ColumnsHoldOnly(const TBitmap& bitmap, int fromX, int toX, uint8_t a, uint8
     return true;
 }
 
+// Whether any pixel of the columns fromX to toX holds value.
+bool ColumnsHold(const TBitmap& bitmap, int fromX, int toX, uint8_t value) {
+    for (int y = 0; y < bitmap.fHeight; ++y) {
+        const uint8_t* row = bitmap.fPixels.data() + size_t(y) * bitmap.fWidth;
+        if (std::find(row + fromX, row + toX, value) != row + toX) return true;
+    }
+    return false;
+}
+
 // The left part of bitmap, partWidth wide, with every pixel whose partner maskOffset columns to
 // the right is not 0 made transparent over its colour.
 TBitmapPtr MaskFromPartner(const TBitmap& bitmap, int partWidth, int maskOffset) {
@@ -196,9 +205,13 @@ TBitmapPtr SpriteLayoutToMasked(const TBitmapPtr& bitmap) {
     return bitmap;
 }
 
+// The mask half must show at least one transparent pixel: a picture whose right half is merely
+// black is a picture, and taking that half for its mask would drop it.
 bool IsImageMaskLayout(const TBitmapPtr& bitmap) {
     if (!bitmap || bitmap->fWidth % 2 != 0) return false;
-    return ColumnsHoldOnly(*bitmap, bitmap->fWidth / 2, bitmap->fWidth, 0, 15);
+    const int half = bitmap->fWidth / 2;
+    return ColumnsHoldOnly(*bitmap, half, bitmap->fWidth, 0, 15) &&
+           (bitmap->fWidth == 0 || ColumnsHold(*bitmap, half, bitmap->fWidth, 15));
 }
 
 TBitmapPtr ImageMaskToMasked(const TBitmapPtr& bitmap) {

@@ -180,6 +180,7 @@ TEST(SpriteLayouts, RecogniseTheExportLayouts) {
         {"seven in the mask third", 48, {{0, 3}, {16, 7}, {24, 0}, {32, 8}}, false, false, false},
         {"drovak", 32, {{0, 5}, {16, 8}, {24, 12}}, false, true, false},
         {"image and mask", 10, {{0, 4}, {5, 15}, {7, 0}}, false, false, true},
+        {"picture with a black right half", 10, {{0, 4}, {5, 0}}, false, false, false},
         {"odd width", 11, {{0, 4}, {5, 15}}, false, false, false},
         {"no columns", 0, {}, true, true, true},
     };
