@@ -225,6 +225,9 @@ void TExternsTab::CreatePicPanel() {
     textview->setReadOnly(true);
     textview->setLineWrapMode(QPlainTextEdit::NoWrap);
     textview->setFont(FixedPitchFont());
+    // A file dropped on the page's fields goes to the window, which hands it to the page.
+    textview->setAcceptDrops(false);
+    textview->viewport()->setAcceptDrops(false);
     Anchor(textview, view, EDGE_ALL);
     textview->hide();
 
@@ -238,6 +241,7 @@ void TExternsTab::CreatePicPanel() {
     defnameedit = new QLineEdit(basepanel);
     Anchor(defnameedit, QRect(300, H - 25, W - 305, 20), EDGE_LEFT | EDGE_RIGHT | EDGE_BOTTOM);
     defnameedit->setEnabled(false);
+    defnameedit->setAcceptDrops(false);
     defnameedit->installEventFilter(this);
 }
 
@@ -310,6 +314,7 @@ void TExternsTab::UpdateVisualization(int index) {
         picpanel->Hide();
         defnameedit->clear();
         defnameedit->setEnabled(false);
+    defnameedit->setAcceptDrops(false);
         kindbox->setEnabled(false);
         currentextern = nullptr;
         return;

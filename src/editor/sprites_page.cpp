@@ -157,6 +157,7 @@ void TSpritesTab::CreatePicPanel() {
         const int y = ch - field.above;
         QLineEdit* edit = this->*field.edit = Placed(new QLineEdit(basepanel), {field.x, y, 50, 20}, field.tooltip);
         edit->installEventFilter(this);
+        edit->setAcceptDrops(false);  // a dropped file goes to the window, which hands it to the page
         QLabel* caption = this->*field.caption = new QLabel(field.text, basepanel);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Placed(caption, {field.x - field.captionWidth, y + 3, field.captionWidth, 17}, nullptr);

@@ -108,6 +108,14 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedChangesAndStaysWhenDeclined) {
     }
 }
 
+// Only the window takes drops: a file let go over a text field of a page reaches the window and
+// so the page, instead of landing in the field as text.
+TEST_F(MainWindowTest, NoWidgetInsideTheWindowTakesDrops) {
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        EXPECT_FALSE(widget->acceptDrops()) << widget->metaObject()->className() << " "
+                                            << widget->objectName().toStdString();
+}
+
 // A file dropped on the window reaches the page shown, after the drop event has returned.
 TEST_F(MainWindowTest, ADroppedFileGoesToThePageShownAfterTheDrop) {
     const std::vector<std::string> files = {"SMP_fon_0000.bmp", "SMP_pic_0000.bmp", "SMP_picm_0000.bmp",
