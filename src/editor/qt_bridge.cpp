@@ -7,10 +7,11 @@
 #include <QMessageBox>
 #include <QtEndian>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/log.h"
+#include "core/memory_stream.h"
+#include "imagefiles/bmp_header.h"
 #include "editor/editor_state.h"
 
 namespace tavok {
@@ -42,26 +43,26 @@ const char* FormatOfSignature(const QByteArray& head) {
     return nullptr;
 }
 
-uint32_t LittleEndianAt(const QByteArray& data, qsizetype offset, int bytes) {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | uint8_t(data[offset + i]);
-    return value;
-}
-
 // Qt's GIF reader, its BMP reader and, after a cut, its JPEG reader hand out the part of a
 // picture they read before the data ended or went wrong as if it were the whole picture. The
 // program's own GIF and BMP readers already refused such a file when it gets here, so these
 // tests only take what is plainly complete.
 bool HoldsWholeBmp(const QByteArray& data) {
-    constexpr qsizetype kHeaders = 14 + 40;  // older, shorter headers are left to the program's reader
-    if (data.size() < kHeaders || LittleEndianAt(data, 14, 4) < 40) return false;
-    const uint32_t compression = LittleEndianAt(data, 30, 4);
-    if (compression != 0 && compression != 3) return false;  // run-length data: no size to check
-    const int64_t width = int32_t(LittleEndianAt(data, 18, 4));
-    const int64_t height = std::abs(int64_t(int32_t(LittleEndianAt(data, 22, 4))));
-    const int64_t bits = LittleEndianAt(data, 28, 2);
-    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    return width > 0 && bits > 0 && LittleEndianAt(data, 10, 4) + rowBytes * height <= data.size();
+    constexpr qsizetype kHeadBytes = 256;  // more than the longest header with its masks
+    auto head = std::make_shared<TBytes>(data.begin(), data.begin() + std::min(data.size(), kHeadBytes));
+    auto stream = CreateReadOnlyMemoryStream(head);
+    TBMPHeader h;
+    try {
+        stream->SkipBytes(2);  // "BM"
+        ReadBMPFileHeader(*stream, h);
+        // The program's own reader takes the short OS/2 form; Qt is left the longer ones.
+        if (h.headerSize < kBMPInfoHeaderSize || !IsKnownBMPHeaderSize(h.headerSize)) return false;
+        ReadBMPInfoHeader(*stream, 0, h);
+    } catch (const TStreamException&) {
+        return false;
+    }
+    if (h.compression != kBMPCompressionNone && !h.HasBitFields()) return false;  // run-length: no size to check
+    return h.width > 0 && h.bits > 0 && h.dataOffset + BMPRowBytes(h.width, h.bits) * h.height <= data.size();
 }
 
 // A JPEG is whole when its end marker follows its last scan (markers never occur inside
