@@ -61,7 +61,7 @@ void TFontTab::HandleExport(const TEntry& entry) {
 void TFontTab::UpdateVisualization(int index) {
     TFontPtr font = EntryAs<TFont>(ItemEntry(index));
     if (!font || !picpanel) return;
-    if (TBitmapPtr sheet = FontSheet(*font)) picpanel->SetPixmap(sheet->ToPixmap(1));
+    if (TBitmapPtr sheet = FontSheet(*font)) picpanel->SetBitmap(sheet);
 }
 
 void TFontTab::SetFonts(const std::vector<std::shared_ptr<TFont>>& fonts) {

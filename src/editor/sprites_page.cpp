@@ -209,7 +209,7 @@ void TSpritesTab::UpdateMem() {
 void TSpritesTab::UpdateVisualization(int index) {
     CommitPendingEdits();
     TSpritePtr sprite = EntryAs<TSprite>(ItemEntry(index));
-    if (picpanel) picpanel->SetPixmap(sprite && sprite->bm ? sprite->bm->ToPixmap(1) : nullptr);
+    if (picpanel) picpanel->SetBitmap(sprite ? sprite->bm : nullptr);
     currentsprite = sprite;
     // The texts first: a field that loses the focus when it is disabled then holds nothing typed.
     ShowFields(sprite.get());
