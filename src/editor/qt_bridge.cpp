@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/memory_stream.h"
 #include "imagefiles/bmp_header.h"
+#include "imagefiles/image_io.h"
 #include "editor/editor_state.h"
 
 namespace tavok {
@@ -62,7 +63,8 @@ bool HoldsWholeBmp(const QByteArray& data) {
         return false;
     }
     if (h.compression != kBMPCompressionNone && !h.HasBitFields()) return false;  // run-length: no size to check
-    return h.width > 0 && h.bits > 0 && h.dataOffset + BMPRowBytes(h.width, h.bits) * h.height <= data.size();
+    return h.planes == 1 && h.width > 0 && h.bits > 0 && FitsPixelLimit(h.width, h.height) &&
+           BMPRowsFillData(h, data.size() - h.dataOffset);
 }
 
 // A JPEG is whole when its end marker follows its last scan (markers never occur inside

@@ -21,8 +21,8 @@ TPixmapPtr QImageToPixmap(const QImage& image);
 // Qt's readers as the last of the platform's pixmap loaders, limited to PNG, GIF, BMP and JPEG
 // and chosen by the data's signature: Qt's text formats (XPM, XBM, PBM) would take raw extern
 // files for pictures. It takes no file that Qt would read only in part: no GIF (the program's
-// own reader takes every whole one), no BMP shorter than its header declares or run-length
-// coded, no JPEG without an end marker after its last scan.
+// own reader takes every whole one), no BMP whose rows do not fill its pixel data as its header
+// declares them, no run-length coded BMP, no JPEG without an end marker after its last scan.
 class TQtPixmapLoader : public TPixmapLoader {
 public:
     TPixmapPtr LoadPixmap(TStream& stream) override;

@@ -11,12 +11,15 @@ void AddBitmapLoader(TBitmapLoaderPtr loader) {
 
 namespace {
 
-// Every loader's failure, thrown or returned, only means "try the next one".
-TBitmapPtr TryLoader(TBitmapLoader& loader, TStream& stream) {
+// A loader's failure, thrown or returned, means "try the next one", except a damaged file of the
+// loader's own format: no other loader has that format.
+TBitmapFile TryLoader(TBitmapLoader& loader, TStream& stream) {
     try {
-        return loader.LoadBitmap(stream);
+        return {loader.LoadBitmap(stream), false};
+    } catch (const TDamagedImage&) {
+        return {nullptr, true};
     } catch (...) {
-        return nullptr;
+        return {};
     }
 }
 
@@ -37,18 +40,21 @@ TBitmapStreamWrapper* FindWrapper(TStream& stream) {
 
 }  // namespace
 
-TBitmapPtr LoadBitmapFile(const TUrl& url) {
+TBitmapFile ReadBitmapFile(const TUrl& url) {
     TStreamPtr stream = TryOpen(url);
-    if (!stream) return nullptr;
+    if (!stream) return {};
     const int64_t start = stream->Pos();
-    TBitmapPtr bitmap;
-    for (TBitmapLoader* loader = BitmapLoaders.get(); loader && !bitmap; loader = loader->next_loader.get()) {
+    TBitmapFile file;
+    for (TBitmapLoader* loader = BitmapLoaders.get(); loader && !file.bitmap && !file.damaged;
+         loader = loader->next_loader.get()) {
         stream->Seek(start);
-        bitmap = TryLoader(*loader, *stream);
+        file = TryLoader(*loader, *stream);
     }
     stream->Close();
-    return bitmap;
+    return file;
 }
+
+TBitmapPtr LoadBitmapFile(const TUrl& url) { return ReadBitmapFile(url).bitmap; }
 
 TPalettePtr LoadBitmapPalette(const TUrl& url) {
     TBitmapPtr bitmap = LoadBitmapFile(url);

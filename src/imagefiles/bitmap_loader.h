@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/bitmap.h"
@@ -13,8 +14,9 @@ namespace tavok {
 class TBitmapLoader {
 public:
     virtual ~TBitmapLoader() = default;
-    // A new bitmap, or null when the data is not of this format; may also throw. The stream is
-    // positioned at the start of the data and must not be closed.
+    // A new bitmap, or null when the data is not of this format; may also throw (TDamagedImage
+    // for a file of this format that is damaged). The stream is positioned at the start of the
+    // data and must not be closed.
     virtual TBitmapPtr LoadBitmap(TStream& stream) = 0;
 
     std::shared_ptr<TBitmapLoader> next_loader;
@@ -22,17 +24,36 @@ public:
 
 using TBitmapLoaderPtr = std::shared_ptr<TBitmapLoader>;
 
-// What a reader gives for an image whose data breaks off or goes wrong before every pixel is
-// decoded: the picture with what it decoded (the rest 0), or nothing. The loaders refuse, so
-// that no damaged file is taken for a picture that happens to be black at the bottom.
-enum class TPartialImage { Keep, Refuse };
+// What a reader does with a file of its format that is damaged (its data breaks off or goes
+// wrong before every pixel is decoded, a checksum or a value the format fixes is wrong): keep
+// the picture with what it decoded (the rest 0), or refuse it by throwing TDamagedImage. The
+// loaders refuse, so that no damaged file is taken for a picture that happens to be black at
+// the bottom, and no other reader is asked to make a picture of it.
+enum class TImageDamage { Keep, Refuse };
+
+// A reader recognised its format by the signature and found the file damaged; what() says how.
+class TDamagedImage : public std::runtime_error {
+public:
+    explicit TDamagedImage(const std::string& what) : std::runtime_error(what) {}
+};
 
 // Head of the chain (null until a loader is added); the loader added last is tried first.
 extern TBitmapLoaderPtr BitmapLoaders;
 void AddBitmapLoader(TBitmapLoaderPtr loader);
 
-// The bitmap of the first loader that reads the url (a path, an open stream or an object the
-// stream factories open), or null. Never throws; a passed stream stays open.
+// What the loader chain made of a file: the bitmap of the first loader that reads it, or none;
+// damaged is set when a loader recognised its format and refused the file as damaged. Such a
+// file must not go on to any other reader (the platform's pixmap loaders among them): those are
+// for formats no reader of the chain handles.
+struct TBitmapFile {
+    TBitmapPtr bitmap;
+    bool damaged = false;
+};
+
+// The url (a path, an open stream or an object the stream factories open) through the chain.
+// Never throws; a passed stream stays open.
+TBitmapFile ReadBitmapFile(const TUrl& url);
+// The bitmap of ReadBitmapFile, or null.
 TBitmapPtr LoadBitmapFile(const TUrl& url);
 // The colour table of LoadBitmapFile(url), or an empty table when nothing loads.
 TPalettePtr LoadBitmapPalette(const TUrl& url);

@@ -45,4 +45,12 @@ void ReadBMPInfoHeader(TStream& s, int64_t start, TBMPHeader& h);
 // Bytes of one row of pixels, padded to 4 bytes.
 inline int64_t BMPRowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
+// Whether the uncompressed rows a header declares fill the pixel data of a file: all of them
+// there, and less than one row left over. A width, height or depth other than the file's
+// leaves more, or too little. The size must be within the pixel limit.
+inline bool BMPRowsFillData(const TBMPHeader& h, int64_t dataBytes) {
+    const int64_t rowBytes = BMPRowBytes(h.width, h.bits), rows = h.height * rowBytes;
+    return rows <= dataBytes && dataBytes - rows < rowBytes;
+}
+
 }  // namespace tavok

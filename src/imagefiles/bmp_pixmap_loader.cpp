@@ -52,7 +52,7 @@ bool IsPaletted(int bits) { return bits == 1 || bits == 4 || bits == 8; }
 
 // Run-length data is left to the indexed reader, which the converter calls next.
 bool IsReadable(const TBMPHeader& h) {
-    if (h.width <= 0 || h.height <= 0 || !FitsPixelLimit(h.width, h.height)) return false;
+    if (h.planes != 1 || h.width <= 0 || h.height <= 0 || !FitsPixelLimit(h.width, h.height)) return false;
     if (h.compression == kBMPCompressionNone) return IsPaletted(h.bits) || h.bits == 16 || h.bits == 24 || h.bits == 32;
     return h.HasBitFields() && (h.bits == 16 || h.bits == 32);
 }
@@ -146,7 +146,7 @@ TPixmapPtr TPixmapLoaderBMP2::LoadPixmap(TStream& stream) {
     if (!IsReadable(h)) return nullptr;
     TPixelDecoder decoder(h, IsPaletted(h.bits) ? ReadPalette(stream, h) : std::vector<uint32_t>());
     stream.Seek(PixelDataStart(stream, start, h));
-    if (h.height * BMPRowBytes(h.width, h.bits) > BytesLeft(stream)) return nullptr;
+    if (!BMPRowsFillData(h, BytesLeft(stream))) return nullptr;
     return ReadPixels(stream, h, decoder);
 }
 

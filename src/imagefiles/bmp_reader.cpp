@@ -25,6 +25,10 @@ bool Refuse(int code) {
     return false;
 }
 
+bool IsRunLength(const TBMPHeader& h) {
+    return (h.compression == kBMPCompressionRLE8 && h.bits == 8) || (h.compression == kBMPCompressionRLE4 && h.bits == 4);
+}
+
 bool ReadHeaders(TStream& s, int64_t start, TBMPHeader& h) {
     ReadBMPFileHeader(s, h);
     if (!IsKnownBMPHeaderSize(h.headerSize)) {
@@ -34,7 +38,9 @@ bool ReadHeaders(TStream& s, int64_t start, TBMPHeader& h) {
     ReadBMPInfoHeader(s, start, h);
     if (h.planes != 1) return Refuse(BMP_FAILED);
     if (h.bits != 1 && h.bits != 4 && h.bits != 8) return Refuse(BMP_UNSUPPORTED_BITS);
-    if (h.compression == kBMPCompressionBitFields) return Refuse(BMP_FAILED);
+    // Any other compression of an indexed picture (bit fields, RLE of another depth, JPEG, PNG,
+    // or a value no format defines) is nothing this file could be read as.
+    if (h.compression != kBMPCompressionNone && !IsRunLength(h)) return Refuse(BMP_FAILED);
     return true;
 }
 
@@ -44,14 +50,11 @@ int ColourCount(const TBMPHeader& h) {
     return static_cast<int>(std::min<uint32_t>(h.coloursUsed, 256));
 }
 
-bool IsRunLength(const TBMPHeader& h) {
-    return (h.compression == kBMPCompressionRLE8 && h.bits == 8) || (h.compression == kBMPCompressionRLE4 && h.bits == 4);
-}
-
-// Refuses sizes no valid file holds, and images the file's data could not fill.
+// Refuses sizes no valid file holds, and uncompressed rows that do not fill the file's data:
+// a width, height or depth other than the file's.
 bool FitsFile(const TBMPHeader& h, int64_t dataBytes) {
     if (h.width <= 0 || h.height <= 0 || !FitsPixelLimit(h.width, h.height)) return false;
-    if (h.compression == kBMPCompressionNone) return h.height * BMPRowBytes(h.width, h.bits) <= dataBytes;
+    if (h.compression == kBMPCompressionNone) return BMPRowsFillData(h, dataBytes);
     return FitsCompressedData(h.width * h.height, dataBytes);
 }
 
@@ -148,32 +151,55 @@ private:
     int64_t fColumn = 0;
 };
 
+// Run-length data ends with its last row, or with an end of bitmap after it, and the few bytes
+// some writers pad the file with: more means rows the header does not count.
+bool OnlyTheEndIsLeft(TStream& s) {
+    constexpr int64_t kPadding = 4;
+    int64_t left = BytesLeft(s);
+    if (left >= 2 && s.ReadByte() == 0 && s.ReadByte() == 1) left -= 2;
+    return left < kPadding;
+}
+
+bool IndicesWithinTable(const TBitmap& bitmap) {
+    const auto highest = std::max_element(bitmap.fPixels.begin(), bitmap.fPixels.end());
+    return highest == bitmap.fPixels.end() || *highest < bitmap.fColorTable->size();
+}
+
+TBitmapPtr Failed() {
+    Refuse(BMP_FAILED);
+    return nullptr;
+}
+
+// False when the file is damaged (after a notice for a position change, which is not read).
+bool ReadPixels(TStream& s, const TBMPHeader& h, TBitmap& bitmap) {
+    if (h.compression == kBMPCompressionNone) {
+        ReadUncompressedRows(s, h, bitmap);
+        return true;
+    }
+    if (!TRunLengthDecoder(s, h, bitmap).Decode()) {
+        Notices::Notify(kRLEDelta, true);
+        return false;
+    }
+    return OnlyTheEndIsLeft(s);
+}
+
 TBitmapPtr ReadBMP(TStream& s) {
     const int64_t start = s.Pos();
-    if (s.ReadString(2) != "BM") {
+    if (BytesLeft(s) < 2 || s.ReadString(2) != "BM") {
         Refuse(BMP_FAILED);
         throw Message(kNotABitmap);
     }
     TBMPHeader h;
     if (!ReadHeaders(s, start, h)) return nullptr;
     const int64_t dataBytes = std::max<int64_t>(s.Size() - (start + h.dataOffset), 0);
-    if (!FitsFile(h, dataBytes)) {
-        Refuse(BMP_FAILED);
-        return nullptr;
-    }
+    if (!FitsFile(h, dataBytes)) return Failed();
     auto bitmap = std::make_shared<TBitmap>();
     bitmap->fWidth = static_cast<int>(h.width);
     bitmap->fHeight = static_cast<int>(h.height);
     bitmap->fPixels.assign(static_cast<size_t>(h.width * h.height), 0);
     bitmap->fColorTable = ReadColourTable(s, h);
     s.Seek(start + h.dataOffset);
-    if (h.compression == kBMPCompressionNone) {
-        ReadUncompressedRows(s, h, *bitmap);
-    } else if (IsRunLength(h) && !TRunLengthDecoder(s, h, *bitmap).Decode()) {
-        Notices::Notify(kRLEDelta, true);
-        Refuse(BMP_FAILED);
-        return nullptr;
-    }
+    if (!ReadPixels(s, h, *bitmap) || !IndicesWithinTable(*bitmap)) return Failed();
     return bitmap;
 }
 
@@ -212,7 +238,12 @@ bool IsBMP(const TUrl& url) {
 
 int BMPLastError() { return BMPErrorCode; }
 
-TBitmapPtr TBmpLoader::LoadBitmap(TStream& stream) { return LoadBMP(TUrl(stream)); }
+TBitmapPtr TBmpLoader::LoadBitmap(TStream& stream) {
+    TBitmapPtr bitmap = ReadRecognisedFile(TImageDamage::Refuse, [&] { return LoadBMP(TUrl(stream)); });
+    // The other refusal, an unsupported depth, leaves the file to the pixmap loaders.
+    if (!bitmap && BMPLastError() == BMP_FAILED) throw TDamagedImage("a damaged BMP file");
+    return bitmap;
+}
 
 void InitBMPFile() {
     static bool done = false;

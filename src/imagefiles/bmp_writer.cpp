@@ -19,6 +19,16 @@ bool HasPixelFrom(const TBitmap& bitmap, int64_t value) {
     return std::any_of(bitmap.fPixels.begin(), bitmap.fPixels.end(), [value](uint8_t p) { return p >= value; });
 }
 
+// The table's colours of the depth, and black ones up to the highest value written (readers
+// refuse a pixel beyond the table); at least one, since a count of 0 would tell readers that
+// a full table of 2^bits entries follows.
+int64_t WrittenColours(const TBitmap& bitmap, int bits) {
+    const int mask = (1 << bits) - 1;
+    int highest = 0;
+    for (uint8_t p : bitmap.fPixels) highest = std::max(highest, p & mask);
+    return std::max<int64_t>(CountColours(bitmap, bits), highest + 1);
+}
+
 int64_t RowBytes(int width, int bits) { return (int64_t(std::max(width, 0)) * bits + 31) / 32 * 4; }
 
 // One row packed from the most significant bit down, padded with zeros to 4 bytes.
@@ -61,13 +71,8 @@ void SaveBMP(const TBitmapPtr& bitmap, const TUrl& url, int bits, bool widenIfNe
         bits = 1;
         widenIfNeeded = true;
     }
-    int64_t colours = CountColours(*bitmap, bits);
-    if (widenIfNeeded && bits < 8 && HasPixelFrom(*bitmap, colours)) {
-        bits = 8;
-        colours = CountColours(*bitmap, 8);
-    }
-    // A colour count of 0 would tell readers that a full table of 2^bits entries follows.
-    colours = std::max<int64_t>(colours, 1);
+    if (widenIfNeeded && bits < 8 && HasPixelFrom(*bitmap, CountColours(*bitmap, bits))) bits = 8;
+    const int64_t colours = WrittenColours(*bitmap, bits);
 
     TStreamPtr stream = OpenWriteTarget(url);
     WriteHeaders(*stream, *bitmap, bits, colours, topDown);

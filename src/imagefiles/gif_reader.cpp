@@ -19,7 +19,8 @@ constexpr uint8_t kInterlaceFlag = 0x40;
 int TableEntries(uint8_t flags) { return 2 << (flags & 7); }
 
 bool ReadSignature(TStream& s) {
-    if (s.ReadString(3) != "GIF") return false;
+    constexpr int64_t kSignatureBytes = 6;
+    if (BytesLeft(s, kSignatureBytes) < kSignatureBytes || s.ReadString(3) != "GIF") return false;
     const std::string version = s.ReadString(3);
     return version == "87a" || version == "89a";
 }
@@ -72,20 +73,32 @@ std::vector<int> InterlacedRows(int height) {
     return rows;
 }
 
+// The bitmap made larger, its pixels where they were and the new ones 0.
+void Enlarge(TBitmap& bitmap, int width, int height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < bitmap.fHeight; ++y)
+        std::copy_n(&bitmap.At(0, y), bitmap.fWidth, pixels.begin() + ptrdiff_t(y) * width);
+    bitmap.fPixels = std::move(pixels);
+    bitmap.fWidth = width;
+    bitmap.fHeight = height;
+}
+
 class TGIFReader {
 public:
-    TGIFReader(TStream& stream, int frame, TPartialImage partial)
-        : fStream(stream), fFrame(frame), fRefusePartial(partial == TPartialImage::Refuse) {}
+    TGIFReader(TStream& stream, int frame, TImageDamage damage) : fStream(stream), fFrame(frame), fDamage(damage) {}
 
+    // Null for a file that is not a GIF; a damaged file goes through ReportDamage, and gives
+    // null or what was read.
     TBitmapPtr Read() {
-        if (!ReadSignature(fStream) || !ReadScreen()) return nullptr;
+        if (!ReadSignature(fStream)) return nullptr;
+        if (!ReadScreen()) return Unreadable("the logical screen is larger than the file could hold");
         bool more = true;
         while (more && !fStream.Eof()) {
             const int64_t position = fStream.Pos();
             const uint8_t introducer = fStream.ReadByte();
             switch (introducer) {
                 case kImageIntroducer:
-                    if (!ReadImage()) return nullptr;
+                    if (!ReadImage()) return Unreadable("an image is larger than the file could hold");
                     more = fIndex != fFrame;
                     break;
                 case kExtensionIntroducer: SkipExtension(); break;
@@ -96,12 +109,18 @@ public:
         }
         if (fFrame >= 0 && fIndex != fFrame) {
             std::printf("GIF Warning: desired frame was %d but extracted frame is %d\n", fFrame, fIndex);
-            if (fRefusePartial) return nullptr;
+            ReportDamage(fDamage, "the file does not hold the frame");
         }
         return fBitmap;
     }
 
 private:
+    // A damaged file that gives no picture even when damage is kept.
+    TBitmapPtr Unreadable(const std::string& what) {
+        ReportDamage(fDamage, what);
+        return nullptr;
+    }
+
     bool ReadScreen() {
         const int width = fStream.ReadShort(), height = fStream.ReadShort();
         const uint8_t flags = fStream.ReadByte();
@@ -121,7 +140,7 @@ private:
         if (!fCurrent) {
             fCurrent = fBitmap;
         } else if (fFrame == -1) {
-            fChainPixels += fBitmap->fPixels.size();
+            fChainPixels += fCurrent->fPixels.size();
             if (fChainPixels > kMaxImagePixels) return nullptr;
             fCurrent->fNextFrame = fCurrent->Clone();
             fCurrent = fCurrent->fNextFrame;
@@ -134,10 +153,25 @@ private:
         TPalettePtr local = d.flags & kTableFlag ? ReadColourTable(fStream, TableEntries(d.flags)) : nullptr;
         if (!FitsCompressedData(int64_t(d.width) * d.height, BytesLeft(fStream))) return false;
         TBitmap* canvas = NextCanvas();
-        if (!canvas) return false;
+        if (!canvas || !HoldsImage(*canvas, d)) return false;
         ++fIndex;
-        if (!DecodeImage(*canvas, d) && fRefusePartial) return false;
+        if (!DecodeImage(*canvas, d)) ReportDamage(fDamage, "an image's code stream breaks off or goes wrong");
         if (fIndex == fFrame && local) canvas->fColorTable = local;
+        return true;
+    }
+
+    // An image reaching beyond the logical screen, as some files have, makes the picture larger,
+    // so that it is read whole. False when the picture would then pass the limits.
+    bool HoldsImage(TBitmap& canvas, const TImageDescriptor& d) {
+        if (d.width == 0 || d.height == 0) return true;
+        const int width = std::max(canvas.fWidth, d.left + d.width), height = std::max(canvas.fHeight, d.top + d.height);
+        if (width == canvas.fWidth && height == canvas.fHeight) return true;
+        const int64_t added = int64_t(width) * height - int64_t(canvas.fPixels.size());
+        if (!FitsPixelLimit(width, height) || !FitsCompressedData(int64_t(width) * height, BytesLeft(fStream)) ||
+            fChainPixels + added > kMaxImagePixels)
+            return false;
+        fChainPixels += added;
+        Enlarge(canvas, width, height);
         return true;
     }
 
@@ -146,19 +180,13 @@ private:
         auto lzw = std::make_unique<TLZWStream>();
         lzw->Init(fStream);
         const std::vector<int> rows = d.flags & kInterlaceFlag ? InterlacedRows(d.height) : std::vector<int>();
-        // Parts of the image outside the logical screen are decoded and dropped.
-        const int right = std::min(d.left + d.width, canvas.fWidth);
-        for (int i = 0; i < d.height; ++i) {
-            const int y = d.top + (rows.empty() ? i : rows[static_cast<size_t>(i)]);
-            const bool onScreen = y < canvas.fHeight;
+        for (int i = 0; i < d.height && d.width > 0; ++i) {
+            uint8_t* row = &canvas.At(d.left, d.top + (rows.empty() ? i : rows[static_cast<size_t>(i)]));
             if (lzw->IsDone()) {  // the rest of the image is 0
-                if (onScreen && d.left < right) std::fill(&canvas.At(d.left, y), &canvas.At(d.left, y) + (right - d.left), 0);
+                std::fill_n(row, d.width, 0);
                 continue;
             }
-            for (int x = d.left; x < d.left + d.width; ++x) {
-                const uint8_t value = lzw->GetByte();
-                if (onScreen && x < right) canvas.At(x, y) = value;
-            }
+            for (int x = 0; x < d.width; ++x) row[x] = lzw->GetByte();
         }
         const bool whole = !lzw->IsDone();
         lzw->Flush();
@@ -173,7 +201,7 @@ private:
 
     TStream& fStream;
     const int fFrame;
-    const bool fRefusePartial;
+    const TImageDamage fDamage;
     int fIndex = -1;
     TBitmapPtr fBitmap;
     TBitmapPtr fCurrent;
@@ -211,10 +239,10 @@ int CountFrames(TStream& s) {
 
 }  // namespace
 
-TBitmapPtr LoadGIF(const TUrl& url, int frame, TPartialImage partial) {
+TBitmapPtr LoadGIF(const TUrl& url, int frame, TImageDamage damage) {
     TStreamPtr stream = OpenImageSource(url);
     if (!stream) return nullptr;
-    TBitmapPtr bitmap = TGIFReader(*stream, frame, partial).Read();
+    TBitmapPtr bitmap = ReadRecognisedFile(damage, [&] { return TGIFReader(*stream, frame, damage).Read(); });
     stream->Close();
     return bitmap;
 }
@@ -240,7 +268,7 @@ int CountGIFFrames(const TUrl& url) {
     return count;
 }
 
-TBitmapPtr TGifLoader::LoadBitmap(TStream& stream) { return LoadGIF(TUrl(stream), 0, TPartialImage::Refuse); }
+TBitmapPtr TGifLoader::LoadBitmap(TStream& stream) { return LoadGIF(TUrl(stream), 0, TImageDamage::Refuse); }
 
 void InitGIFFile() {
     static bool done = false;

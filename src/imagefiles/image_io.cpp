@@ -1,6 +1,5 @@
 #include "imagefiles/image_io.h"
 
-
 namespace tavok {
 
 TStreamPtr OpenImageSource(const TUrl& url) {
@@ -9,6 +8,10 @@ TStreamPtr OpenImageSource(const TUrl& url) {
     } catch (const TStreamException&) {
         return nullptr;
     }
+}
+
+void ReportDamage(TImageDamage damage, const std::string& what) {
+    if (damage == TImageDamage::Refuse) throw TDamagedImage(what);
 }
 
 }  // namespace tavok

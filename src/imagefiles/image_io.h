@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include <string>
+
+#include "imagefiles/bitmap_loader.h"
 #include "platform/stream.h"
 #include "platform/url.h"
 
@@ -27,5 +30,21 @@ inline bool FitsCompressedData(int64_t pixels, int64_t dataBytes) {
 
 // The url opened for reading, or null when it does not open.
 TStreamPtr OpenImageSource(const TUrl& url);
+
+// A file of the reader's format is damaged: with TImageDamage::Refuse throws TDamagedImage,
+// with Keep does nothing (the reader goes on with what it has).
+void ReportDamage(TImageDamage damage, const std::string& what);
+
+// Runs a reader on a file whose signature it has recognised. With TImageDamage::Refuse a file
+// that ends early is damaged: the stream's read exception becomes TDamagedImage.
+template <typename TRead>
+auto ReadRecognisedFile(TImageDamage damage, TRead&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const TStreamReadException&) {
+        ReportDamage(damage, "the file ends early");
+        throw;
+    }
+}
 
 }  // namespace tavok

@@ -28,10 +28,14 @@ uint8_t PNGFilterPredict(uint8_t filterType, uint8_t left, uint8_t up, uint8_t u
 
 // An indexed (colour type 3) or greyscale (colour type 0) PNG of 1, 2, 4 or 8 bits, plain or
 // Adam7-interlaced; null for any other file and for an image larger than the file could hold.
-// A file that ends inside a chunk throws TStreamReadException. Image data that inflates to
-// fewer bytes than the header declares (or is missing, or uses an unknown interlace method)
-// leaves the pixels it does not give 0, or with TPartialImage::Refuse gives null.
-TBitmapPtr LoadPNG(const TUrl& url, TPartialImage partial = TPartialImage::Keep);
+// A file that ends inside a chunk throws TStreamReadException. A damaged file is read as far
+// as it goes: image data that inflates to fewer bytes than the header declares (or is missing,
+// or uses an unknown interlace method) leaves the pixels it does not give 0; a wrong chunk CRC,
+// a zlib stream without its end or with a wrong Adler-32, an unknown filter type (read as
+// none), a palette picture without PLTE (256 zero colours), an index beyond the PLTE and a
+// missing IEND pass. With TImageDamage::Refuse each of these throws TDamagedImage instead (so
+// does a file that ends inside a chunk).
+TBitmapPtr LoadPNG(const TUrl& url, TImageDamage damage = TImageDamage::Keep);
 
 // Writes an 8-bit indexed PNG (with a tRNS chunk of the alphas when asked).
 // Throws Message("cannot open " + path) when the target cannot be created.

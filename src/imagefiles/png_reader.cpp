@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,11 +24,25 @@ constexpr uint8_t kColourGrey = 0;
 constexpr uint8_t kColourIndexed = 3;
 constexpr uint8_t kInterlaceNone = 0;
 constexpr uint8_t kInterlaceAdam7 = 1;
+constexpr uint8_t kLastFilterType = 4;  // Paeth
 
-struct TChunkHeader {
-    int64_t length = 0;
+struct TChunk {
     uint32_t type = 0;
+    std::vector<uint8_t> data;
 };
+
+uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+uint32_t ChunkCRC(const TChunk& chunk) {
+    const uint8_t type[4] = {uint8_t(chunk.type >> 24), uint8_t(chunk.type >> 16), uint8_t(chunk.type >> 8),
+                             uint8_t(chunk.type)};
+    uLong crc = crc32(0, type, 4);
+    // zlib takes a null buffer, as an empty vector may give, for a request of the initial value.
+    if (!chunk.data.empty()) crc = crc32(crc, chunk.data.data(), static_cast<uInt>(chunk.data.size()));
+    return static_cast<uint32_t>(crc);
+}
 
 // A reduced image of every dx-th column from x0 and every dy-th row from y0.
 struct TPass {
@@ -40,71 +55,119 @@ constexpr TPass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4,
 
 int64_t PassCount(int64_t size, int start, int step) { return size > start ? (size - start + step - 1) / step : 0; }
 
+// What the image data inflated to: how many bytes, and whether the zlib stream ended with the
+// right checksum.
+struct TInflation {
+    int64_t produced = 0;
+    bool ended = false;
+};
+
+// Inflates into out; the bytes the data does not give stay 0. What the stream gives beyond out
+// is inflated only to find the stream's end, and at most as much again as out holds.
+TInflation Inflate(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
+    constexpr size_t kBlock = 65536;
+    TInflation result;
+    z_stream z{};
+    if (data.size() > std::numeric_limits<uInt>::max() || inflateInit(&z) != Z_OK) return result;
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    const int64_t wanted = static_cast<int64_t>(out.size());
+    std::vector<uint8_t> beyond;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (result.produced < wanted) {
+            z.next_out = out.data() + result.produced;
+            z.avail_out = static_cast<uInt>(wanted - result.produced);
+        } else {
+            if (result.produced - wanted > wanted) break;
+            beyond.resize(kBlock);
+            z.next_out = beyond.data();
+            z.avail_out = static_cast<uInt>(kBlock);
+        }
+        const uInt room = z.avail_out;
+        rc = inflate(&z, Z_NO_FLUSH);
+        result.produced += room - z.avail_out;
+    }
+    result.ended = rc == Z_STREAM_END;
+    inflateEnd(&z);
+    return result;
+}
+
 class TPNGReader {
 public:
-    TPNGReader(TStream& stream, TPartialImage partial)
-        : fStream(stream), fRefusePartial(partial == TPartialImage::Refuse) {}
+    TPNGReader(TStream& stream, TImageDamage damage) : fStream(stream), fDamage(damage) {}
 
+    // Null for a file of a kind this reader does not take; a damaged file goes through
+    // ReportDamage, and gives null or what was read.
     TBitmapPtr Read() {
-        while (fPending || !fStream.Eof()) {
-            const TChunkHeader chunk = NextChunk();
-            if (chunk.type == kIEND) break;
-            const bool readable = chunk.type == kIDAT && !fImageRead ? ReadImageData(chunk) : ReadChunk(chunk);
-            if (!readable) return nullptr;
+        bool ended = false;
+        while (!ended && (fPending || !fStream.Eof())) {
+            const TChunk chunk = NextChunk();
+            if (chunk.type == kIEND) {
+                ended = true;
+            } else if (!(chunk.type == kIDAT && !fImageRead ? ReadImageData(chunk) : ReadOtherChunk(chunk))) {
+                return nullptr;
+            }
         }
-        if (fRefusePartial && !fImageWhole) return nullptr;
+        if (!fBitmap) return nullptr;
+        if (!fImageRead) ReportDamage(fDamage, "the file has no image data");
+        if (!ended) ReportDamage(fDamage, "the file has no IEND chunk");
         return fBitmap;
     }
 
 private:
-    TChunkHeader NextChunk() {
-        if (!fPending) return ReadChunkHeader();
-        TChunkHeader chunk = *fPending;
+    TChunk NextChunk() {
+        if (!fPending) return ReadChunk();
+        TChunk chunk = std::move(*fPending);
         fPending.reset();
         return chunk;
     }
 
-    TChunkHeader ReadChunkHeader() {
-        TChunkHeader chunk;
-        chunk.length = static_cast<uint32_t>(fStream.ReadIntBE());
+    TChunk ReadChunk() {
+        TChunk chunk;
+        const int64_t length = static_cast<uint32_t>(fStream.ReadIntBE());
         chunk.type = static_cast<uint32_t>(fStream.ReadIntBE());
         // The data and the CRC must be there; a file that ends inside a chunk is a failed read.
-        if (chunk.length + 4 > BytesLeft(fStream)) throw TStreamReadException();
+        if (length + 4 > BytesLeft(fStream)) throw TStreamReadException();
+        chunk.data.resize(static_cast<size_t>(length));
+        fStream.ReadBytes(chunk.data.data(), length);
+        if (static_cast<uint32_t>(fStream.ReadIntBE()) != ChunkCRC(chunk))
+            ReportDamage(fDamage, "the CRC of a " + PNGChunkTypeText(chunk.type) + " chunk is wrong");
         return chunk;
     }
 
     // Handles every chunk but the first run of IDATs; false when the file is not readable.
-    bool ReadChunk(const TChunkHeader& chunk) {
-        if (chunk.type == kIHDR) {
-            if (!ReadHeader(chunk)) return false;
-        } else if (chunk.type == kPLTE || chunk.type == kTRNS) {
-            if (!fBitmap) return false;
-            if (chunk.type == kPLTE) ReadPalette(chunk); else ReadTransparency(chunk);
-        } else {
-            fStream.SkipBytes(chunk.length);
-        }
-        fStream.SkipBytes(4);  // CRC
+    bool ReadOtherChunk(const TChunk& chunk) {
+        if (chunk.type == kIHDR) return ReadHeader(chunk.data);
+        if (chunk.type != kPLTE && chunk.type != kTRNS) return true;
+        if (!fBitmap) return Unreadable("a PLTE or tRNS chunk comes before the header");
+        if (chunk.type == kPLTE) ReadPalette(chunk.data); else ReadTransparency(chunk.data);
         return true;
     }
 
-    bool ReadHeader(const TChunkHeader& chunk) {
-        if (chunk.length < kIHDRSize) return false;
-        fWidth = static_cast<uint32_t>(fStream.ReadIntBE());
-        fHeight = static_cast<uint32_t>(fStream.ReadIntBE());
-        fDepth = fStream.ReadByte();
-        const uint8_t colourType = fStream.ReadByte();
-        fStream.SkipBytes(2);  // compression and filter method
-        fInterlace = fStream.ReadByte();
-        fStream.SkipBytes(chunk.length - kIHDRSize);
+    // A damaged file that gives no picture even when damage is kept.
+    bool Unreadable(const std::string& what) {
+        ReportDamage(fDamage, what);
+        return false;
+    }
+
+    // False for a colour type or depth this reader does not take, and for a damaged header.
+    bool ReadHeader(const std::vector<uint8_t>& data) {
         fBitmap = nullptr;
-        fImageWhole = false;
-        if (colourType != kColourIndexed && colourType != kColourGrey) return true;
+        if (data.size() < kIHDRSize) return Unreadable("the header is too short");
+        fWidth = BigEndianAt(data, 0);
+        fHeight = BigEndianAt(data, 4);
+        fDepth = data[8];
+        fColourType = data[9];
+        fInterlace = data[12];
+        if (fColourType != kColourIndexed && fColourType != kColourGrey) return false;
         if (fDepth != 1 && fDepth != 2 && fDepth != 4 && fDepth != 8) return false;
-        if (fWidth == 0 || fHeight == 0 || !FitsPixelLimit(fWidth, fHeight)) return false;
-        if (ScanlineBytes() > kMaxInflateRatio * BytesLeft(fStream)) return false;
+        if (fWidth == 0 || fHeight == 0 || !FitsPixelLimit(fWidth, fHeight) ||
+            ScanlineBytes() > kMaxInflateRatio * BytesLeft(fStream))
+            return Unreadable("the image is larger than the file could hold");
         fBitmap = std::make_shared<TBitmap>();
         fBitmap->Init(static_cast<int>(fWidth), static_cast<int>(fHeight));
-        if (colourType == kColourGrey) SetGreyLevels(*fBitmap->fColorTable);
+        if (fColourType == kColourGrey) SetGreyLevels(*fBitmap->fColorTable);
         return true;
     }
 
@@ -118,47 +181,48 @@ private:
         }
     }
 
-    void ReadPalette(const TChunkHeader& chunk) {
-        const int64_t entries = std::min<int64_t>(chunk.length / 3, 256);
-        auto table = std::make_shared<TPalette>(static_cast<size_t>(entries));
-        uint8_t rgb[3];
-        for (uint32_t& colour : *table) {
-            fStream.ReadBytes(rgb, 3);
-            colour = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
-        }
-        fStream.SkipBytes(chunk.length - 3 * entries);
+    void ReadPalette(const std::vector<uint8_t>& data) {
+        const size_t entries = std::min<size_t>(data.size() / 3, 256);
+        auto table = std::make_shared<TPalette>(entries);
+        for (size_t i = 0; i < entries; ++i)
+            (*table)[i] = 0xFF000000u | uint32_t(data[3 * i]) << 16 | uint32_t(data[3 * i + 1]) << 8 | data[3 * i + 2];
         fBitmap->fColorTable = table;
+        fHasPalette = true;
     }
 
-    void ReadTransparency(const TChunkHeader& chunk) {
+    void ReadTransparency(const std::vector<uint8_t>& data) {
         TPalette& table = *fBitmap->fColorTable;
-        for (int64_t i = 0; i < chunk.length; ++i) {
-            const uint32_t alpha = fStream.ReadByte();
-            if (i < static_cast<int64_t>(table.size())) table[i] = (table[i] & 0x00FFFFFF) | alpha << 24;
-        }
+        for (size_t i = 0; i < data.size() && i < table.size(); ++i)
+            table[i] = (table[i] & 0x00FFFFFF) | uint32_t(data[i]) << 24;
     }
 
     // Gathers this IDAT and the ones right after it, then decodes the image.
-    bool ReadImageData(TChunkHeader chunk) {
-        if (!fBitmap) return false;
-        std::vector<uint8_t> data;
-        for (;;) {
-            const size_t at = data.size();
-            data.resize(at + static_cast<size_t>(chunk.length));
-            fStream.ReadBytes(data.data() + at, chunk.length);
-            fStream.SkipBytes(4);  // CRC
-            if (fStream.Eof()) break;
-            chunk = ReadChunkHeader();
+    bool ReadImageData(const TChunk& first) {
+        if (!fBitmap) return Unreadable("image data comes before the header");
+        if (fColourType == kColourIndexed && !fHasPalette) ReportDamage(fDamage, "a palette picture without PLTE");
+        std::vector<uint8_t> data = first.data;
+        while (!fStream.Eof()) {
+            TChunk chunk = ReadChunk();
             if (chunk.type != kIDAT) {
-                fPending = chunk;
+                fPending = std::move(chunk);
                 break;
             }
+            data.insert(data.end(), chunk.data.begin(), chunk.data.end());
         }
-        std::vector<uint8_t> scanlines(static_cast<size_t>(ScanlineBytes()), 0);
-        const bool inflated = Inflate(data, scanlines);
-        fImageWhole = Decode(scanlines) && inflated;
         fImageRead = true;
-        return fImageWhole || !fRefusePartial;
+        std::vector<uint8_t> scanlines(static_cast<size_t>(ScanlineBytes()), 0);
+        const TInflation inflation = Inflate(data, scanlines);
+        const bool inflated = inflation.produced >= static_cast<int64_t>(scanlines.size()) && inflation.ended;
+        if (!inflated) ReportDamage(fDamage, "the image data breaks off, or its zlib stream does not end or fails its checksum");
+        if (!Decode(scanlines)) ReportDamage(fDamage, "an unknown interlace method");
+        if (!IndicesWithinTable()) ReportDamage(fDamage, "a pixel index lies beyond the PLTE");
+        return true;
+    }
+
+    bool IndicesWithinTable() const {
+        if (fColourType != kColourIndexed) return true;
+        const auto highest = std::max_element(fBitmap->fPixels.begin(), fBitmap->fPixels.end());
+        return *highest < fBitmap->fColorTable->size();
     }
 
     int64_t RowBytes(int64_t columns) const { return (columns * fDepth + 7) / 8; }
@@ -173,14 +237,6 @@ private:
         int64_t total = 0;
         for (const TPass& pass : kAdam7) total += PassBytes(pass);
         return total;
-    }
-
-    // False when the data gives fewer bytes than out holds; the bytes it does not give stay 0.
-    // Data beyond the scanlines is not looked at.
-    static bool Inflate(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
-        uLongf outLength = static_cast<uLongf>(out.size());
-        uncompress(out.data(), &outLength, data.data(), static_cast<uLong>(data.size()));
-        return outLength == out.size();
     }
 
     // False for an interlace method this reader does not know, which leaves every pixel 0.
@@ -206,6 +262,7 @@ private:
         const uint8_t* previous = nullptr;
         for (int64_t r = 0; r < rows; ++r) {
             uint8_t* row = data + r * (1 + rowBytes);
+            if (row[0] > kLastFilterType) ReportDamage(fDamage, "a row has an unknown filter type");
             Unfilter(row[0], row + 1, previous, rowBytes);
             StorePixels(row + 1, columns, (pass.y0 + r * pass.dy) * int64_t(fWidth), pass);
             previous = row + 1;
@@ -231,14 +288,15 @@ private:
     }
 
     TStream& fStream;
-    const bool fRefusePartial;
-    std::optional<TChunkHeader> fPending;  // read after the IDATs, not handled yet
+    const TImageDamage fDamage;
+    std::optional<TChunk> fPending;  // read after the IDATs, not handled yet
     TBitmapPtr fBitmap;
     int64_t fWidth = 0, fHeight = 0;
     int fDepth = 8;
+    uint8_t fColourType = kColourGrey;
     uint8_t fInterlace = kInterlaceNone;
+    bool fHasPalette = false;
     bool fImageRead = false;
-    bool fImageWhole = false;  // every scanline inflated and decoded
 };
 
 }  // namespace
@@ -284,16 +342,17 @@ uint8_t PNGFilterPredict(uint8_t filterType, uint8_t left, uint8_t up, uint8_t u
     }
 }
 
-TBitmapPtr LoadPNG(const TUrl& url, TPartialImage partial) {
+TBitmapPtr LoadPNG(const TUrl& url, TImageDamage damage) {
     TStreamPtr stream = OpenImageSource(url);
     if (!stream) return nullptr;
     TBitmapPtr bitmap;
-    if (IsPNGStream(stream.get())) bitmap = TPNGReader(*stream, partial).Read();
+    if (BytesLeft(*stream, PNGSignature.size()) >= int64_t(PNGSignature.size()) && IsPNGStream(stream.get()))
+        bitmap = ReadRecognisedFile(damage, [&] { return TPNGReader(*stream, damage).Read(); });
     stream->Close();
     return bitmap;
 }
 
-TBitmapPtr TPngLoader::LoadBitmap(TStream& stream) { return LoadPNG(TUrl(stream), TPartialImage::Refuse); }
+TBitmapPtr TPngLoader::LoadBitmap(TStream& stream) { return LoadPNG(TUrl(stream), TImageDamage::Refuse); }
 
 void InitPNGFile() {
     static bool done = false;

@@ -39,6 +39,37 @@ TEST_F(LoaderChainTest, OtherFormatsAndMissingFilesGiveNull) {
     EXPECT_TRUE(LoadBitmapPalette("/nonexistent/picture.bmp")->empty());
 }
 
+// A file of a reader's own format that the reader refuses as damaged is marked, so that no
+// other reader takes it; formats and kinds the chain does not read are left to others.
+TEST_F(LoaderChainTest, ADamagedFileOfAReadersFormatIsMarkedDamaged) {
+    std::vector<uint8_t> noPlanes = FixtureBytes("pil_8bit.bmp"), offsetPastTheEnd = noPlanes;
+    noPlanes[26] = 0;
+    offsetPastTheEnd[11] = 0x40;  // 0x4036 for 0x436: far past the end of the file
+    std::vector<uint8_t> wrongCRC = FixtureBytes("pil_8bit.png");
+    wrongCRC[wrongCRC.size() - 1] ^= 1;  // the IEND chunk's CRC
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool damaged;
+    } cases[] = {
+        {"a BMP without planes", noPlanes, true},
+        {"a BMP whose pixel data would start past its end", offsetPastTheEnd, true},
+        {"a PNG with a wrong CRC", wrongCRC, true},
+        {"a 24-bit BMP", FixtureBytes("pil_24bit.bmp"), false},
+        {"an RGBA PNG", FixtureBytes("pil_rgba.png"), false},
+        {"a JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TBitmapFile file = ReadBitmapFile(TUrl(*MemoryStreamOf(c.bytes)));
+        EXPECT_FALSE(file.bitmap);
+        EXPECT_EQ(file.damaged, c.damaged);
+    }
+    const TBitmapFile whole = ReadBitmapFile(FixturePath("pil_8bit.png"));
+    EXPECT_TRUE(whole.bitmap);
+    EXPECT_FALSE(whole.damaged);
+}
+
 TEST_F(LoaderChainTest, LoadBitmapPaletteGivesTheFilesTable) {
     TPalettePtr table = LoadBitmapPalette(FixturePath("pil_8bit.bmp"));
     ASSERT_EQ(table->size(), 256u);

@@ -188,7 +188,7 @@ TEST_F(BMPTest, WidensOnlyWhenAPixelIsBeyondTheDepth) {
     const TWidening cases[] = {
         {4, true, 15, 256, 4, 16, 15},  {4, true, 20, 256, 8, 256, 20}, {4, false, 20, 256, 4, 16, 4},
         {2, true, 1, 256, 1, 2, 1},     {2, true, 3, 256, 8, 256, 3},   {1, true, 1, 2, 1, 2, 1},
-        {8, true, 200, 16, 8, 16, 200}, {4, true, 3, 4, 4, 4, 3},       {4, true, 5, 4, 8, 4, 5},
+        {8, true, 200, 16, 8, 201, 200}, {4, true, 3, 4, 4, 4, 3},      {4, true, 5, 4, 8, 6, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.bits << " bits, pixel " << c.pixel << ", table " << c.tableSize);
@@ -238,12 +238,37 @@ TEST_F(BMPTest, ColourTableLengthFollowsColoursUsed) {
     TBMPFields fields;
     fields.bits = 4;
     fields.colours = 5;
-    fields.data = {0x07, 0x12, 0, 0, 0x34, 0xF0, 0, 0};
+    fields.data = {0x04, 0x12, 0, 0, 0x34, 0x00, 0, 0};
     TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(fields));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fColorTable->size(), 5u);
-    EXPECT_EQ(bitmap->fPixels, (std::vector<uint8_t>{3, 4, 15, 0, 0, 7, 1, 2}));
+    EXPECT_EQ(bitmap->fPixels, (std::vector<uint8_t>{3, 4, 0, 0, 0, 4, 1, 2}));
     EXPECT_EQ((*bitmap->fColorTable)[4], PatternColour(4));
+}
+
+// A table that covers fewer values than the bitmap holds is written with black entries up to
+// the highest, so that the file reads back.
+TEST_F(BMPTest, TheTableWrittenCoversEveryPixelValue) {
+    TBitmapPtr bitmap = MakeBitmap(3, 1, 2, [](int x, int) { return x * 3; });
+    const std::vector<uint8_t> file = SavedBMP(bitmap, 4);
+    EXPECT_EQ(FieldLE(file, 46), 7u);
+    TBitmapPtr back = LoadBMPBytes(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->fPixels, bitmap->fPixels);
+    EXPECT_EQ((*back->fColorTable)[1], PatternColour(1));
+    EXPECT_EQ((*back->fColorTable)[6], 0xFF000000u);
+}
+
+// The fourth byte of an entry is reserved: a colour's alpha is not written into it.
+TEST_F(BMPTest, TheColourTableHoldsZeroInEveryEntrysFourthByte) {
+    TBitmapPtr bitmap = MakeBitmap(4, 1, 4, [](int x, int) { return x; });
+    *bitmap->fColorTable = {0xFF123456u, 0x80ABCDEFu, 0x00FFFFFFu, 0x01000000u};
+    const std::vector<uint8_t> file = SavedBMP(bitmap, 8);
+    ASSERT_EQ(FieldLE(file, 46), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(FieldLE(file, 54 + 4 * i), (*bitmap->fColorTable)[i] & 0xFFFFFF) << i;
+        EXPECT_EQ(file[54 + 4 * i + 3], 0) << i;
+    }
 }
 
 TEST_F(BMPTest, PositiveAndNegativeHeightsGiveTheSameBitmap) {
@@ -300,16 +325,6 @@ TEST_F(BMPTest, RunLengthDataThatEndsEarlyFailsTheRead) {
     EXPECT_FALSE(LoadBitmapFile(TUrl(*stream)));
 }
 
-TEST_F(BMPTest, CompressionOfAnotherDepthLeavesPixelsZero) {
-    TBMPFields fields;
-    fields.compression = 2;
-    fields.data = {4, 0x77, 0, 1};
-    TBitmapPtr bitmap = LoadBMPBytes(BuildBMP(fields));
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->fPixels, std::vector<uint8_t>(8, 0));
-    EXPECT_EQ(bitmap->fColorTable->size(), 16u);
-}
-
 struct TRefusal {
     const char* what;
     std::function<void(TBMPFields&)> change;
@@ -328,6 +343,18 @@ TEST_F(BMPTest, RefusesHeadersItCannotRead) {
         {"2^28 pixels and more", [](TBMPFields& s) { s.width = 1 << 15, s.height = 1 << 14, s.compression = 1; }, BMP_FAILED},
         {"run-length image far larger than its data", [](TBMPFields& s) { s.width = 60000, s.height = 1000, s.compression = 1; },
          BMP_FAILED},
+        {"RLE4 of an 8-bit picture", [](TBMPFields& s) { s.compression = 2, s.data = {4, 0x77, 0, 1}; }, BMP_FAILED},
+        {"RLE8 of a 4-bit picture", [](TBMPFields& s) { s.bits = 4, s.compression = 1, s.data = {4, 7, 0, 1}; }, BMP_FAILED},
+        {"JPEG compression", [](TBMPFields& s) { s.compression = 4; }, BMP_FAILED},
+        {"PNG compression", [](TBMPFields& s) { s.compression = 5; }, BMP_FAILED},
+        {"alpha bit fields of an 8-bit picture", [](TBMPFields& s) { s.compression = 6; }, BMP_FAILED},
+        {"compression 99", [](TBMPFields& s) { s.compression = 99; }, BMP_FAILED},
+        {"no planes", [](TBMPFields& s) { s.planes = 0; }, BMP_FAILED},
+        {"a pixel beyond the colour table", [](TBMPFields& s) { s.colours = 32, s.data[1] = 155; }, BMP_FAILED},
+        {"a 4-bit pixel beyond the colour table", [](TBMPFields& s) { s.bits = 4, s.colours = 5, s.data = {0x50, 0, 0, 0, 0, 0, 0, 0}; },
+         BMP_FAILED},
+        {"run-length rows beyond the height", [](TBMPFields& s) { s.compression = 1, s.data = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1}; },
+         BMP_FAILED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,6 +365,38 @@ TEST_F(BMPTest, RefusesHeadersItCannotRead) {
         EXPECT_EQ(BMPLastError(), c.code);
     }
     EXPECT_TRUE(notices->calls.empty());
+}
+
+void PutFieldLE(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+}
+
+// A width, height or depth other than the file's would read some of its rows, or parts of
+// them, as the picture: none of the readers may take such a file.
+TEST_F(BMPTest, SizesThatDoNotFitTheFileAreRefusedByEveryReader) {
+    const std::vector<uint8_t> file = SavedBMP(PatternBitmap(32, 26, 16), 4);
+    const std::vector<uint8_t> deep = FixtureBytes("pil_24bit.bmp");  // 13 x 7
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& original;
+        size_t at;
+        uint32_t value;
+        int size;
+    } cases[] = {
+        {"height 26 set to 1", file, 22, 1, 4},       {"height 26 set to 27", file, 22, 27, 4},
+        {"width 32 set to 24", file, 18, 24, 4},      {"depth 4 set to 1", file, 28, 1, 2},
+        {"24-bit height 7 set to 6", deep, 22, 6, 4}, {"24-bit width 13 set to 10", deep, 18, 10, 4},
+    };
+    ASSERT_TRUE(LoadBMPBytes(file));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = c.original;
+        PutFieldLE(bytes, c.at, c.value, c.size);
+        EXPECT_FALSE(LoadBMPBytes(bytes));
+        EXPECT_FALSE(LoadBitmapFile(TUrl(*MemoryStreamOf(bytes))));
+        EXPECT_FALSE(TPixmapLoaderBMP2().LoadPixmap(*MemoryStreamOf(bytes)));
+        EXPECT_FALSE(LoadPixmap(TUrl(*MemoryStreamOf(bytes))));
+    }
 }
 
 struct TNoticedRefusal {

@@ -2,6 +2,7 @@
 #include <map>
 #include <random>
 
+#include "imagefiles/bitmap_loader.h"
 #include "imagefiles/gif_file.h"
 #include "imagefiles/gif_lzw.h"
 #include "image_test_util.h"
@@ -358,13 +359,28 @@ TEST_F(GIFTest, StrayBytesBetweenBlocksAreReportedOrSkipped) {
     EXPECT_EQ(bitmap->fPixels, (std::vector<uint8_t>{1, 2}));
 }
 
-TEST_F(GIFTest, ImagesReachingBeyondTheScreenAreCut) {
+TEST_F(GIFTest, ImagesReachingBeyondTheScreenMakeThePictureLarger) {
     const std::vector<uint8_t> pixels = RandomPixels(30, 4, 3);
     TBitmapPtr bitmap = LoadGIFBytes(BuildGIF(4, 4, 2, EncodeLZW(pixels, 2, true), {2, 3, 6, 5}));
     ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->At(2, 3), pixels[0]);
-    EXPECT_EQ(bitmap->At(3, 3), pixels[1]);
+    ASSERT_EQ(bitmap->fWidth, 8);
+    ASSERT_EQ(bitmap->fHeight, 8);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(bitmap->At(2 + x, 3 + y), pixels[size_t(y) * 6 + x]) << x << "," << y;
     EXPECT_EQ(bitmap->At(1, 3), 0);
+    EXPECT_EQ(bitmap->At(7, 0), 0);
+}
+
+// A picture whose logical screen is given smaller than its image is read whole, never cut.
+TEST_F(GIFTest, APictureLargerThanItsScreenIsReadWhole) {
+    TBitmapPtr picture = PatternBitmap(32, 16, 16);
+    std::vector<uint8_t> file = SavedGIF(picture, true);
+    file[6] = 16, file[7] = 0, file[8] = 8, file[9] = 0;
+    CaptureStdout();
+    TBitmapPtr bitmap = LoadBitmapFile(TUrl(*MemoryStreamOf(file)));
+    GetCapturedStdout();
+    ASSERT_TRUE(bitmap);
+    ExpectPatternIndices(*bitmap, 32, 16, 16);
 }
 
 TEST_F(GIFTest, RefusesScreensAndImagesLargerThanTheFileCouldHold) {

@@ -4,6 +4,7 @@
 #include "imagefiles/png_file.h"
 #include "image_test_util.h"
 #include "platform/message.h"
+#include "support/damaged_images.h"
 #include "support/temp_dir.h"
 
 namespace tavok::testing {
@@ -33,10 +34,11 @@ public:
         data.insert(data.end(), {depth, colourType, 0, 0, interlace});
         return Chunk("IHDR", data);
     }
-    TPNGBuilder& Image(const std::vector<uint8_t>& scanlines) {
+    // The scanlines as a zlib stream; level 0 stores them as they are.
+    TPNGBuilder& Image(const std::vector<uint8_t>& scanlines, int level = Z_DEFAULT_COMPRESSION) {
         uLongf length = compressBound(uLong(scanlines.size()));
         std::vector<uint8_t> packed(length);
-        compress(packed.data(), &length, scanlines.data(), uLong(scanlines.size()));
+        compress2(packed.data(), &length, scanlines.data(), uLong(scanlines.size()), level);
         packed.resize(length);
         return Chunk("IDAT", packed);
     }
@@ -232,6 +234,50 @@ TEST_F(PNGTest, DamagedFilesFailCleanly) {
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fPixels[0], 7);
     EXPECT_EQ(bitmap->fPixels[199], 0);
+}
+
+// Each file is a damaged form of a 3 x 2 palette picture. The loader chain refuses it and marks
+// it damaged, so that no other reader makes a picture of it; LoadPNG itself reads what it can.
+TEST_F(PNGTest, TheChainRefusesDamagedFiles) {
+    const std::vector<uint8_t> rows = {0, 0, 1, 2, 0, 2, 1, 0};
+    const std::vector<uint8_t> plte = {255, 0, 0, 0, 0, 255, 255, 255, 255};
+    auto picture = [&](const std::vector<uint8_t>& scanlines, const std::vector<uint8_t>& palette) {
+        TPNGBuilder builder;
+        builder.Header(3, 2, 8, 3);
+        if (!palette.empty()) builder.Chunk("PLTE", palette);
+        return builder.Image(scanlines, 0);
+    };
+    const std::vector<uint8_t> whole = picture(rows, plte).End();
+    // Level 0 stores the scanlines as they are: the last pixel byte lies before the Adler-32.
+    std::vector<uint8_t> pixelChanged = whole;
+    const testing::TPNGChunkPlace idat = testing::FindPNGChunk(whole, "IDAT");
+    pixelChanged[idat.end - 4 - 4 - 1] = 1;
+    const std::vector<uint8_t> packed = testing::PNGChunkData(whole, "IDAT");
+    std::vector<uint8_t> otherAdler = packed;
+    otherAdler[otherAdler.size() - 1] ^= 1;
+    const std::vector<uint8_t> badFilter = {0, 0, 1, 2, 5, 2, 1, 0};
+    const std::vector<uint8_t> indexBeyond = {0, 0, 1, 2, 0, 2, 3, 0};
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a pixel byte changed, CRC and Adler-32 wrong", pixelChanged},
+        {"a wrong Adler-32", testing::WithPNGChunkData(whole, "IDAT", otherAdler)},
+        {"a zlib stream without its end",
+         testing::WithPNGChunkData(whole, "IDAT", std::vector<uint8_t>(packed.begin(), packed.end() - 4))},
+        {"an unknown filter type", picture(badFilter, plte).End()},
+        {"a palette picture without PLTE", picture(rows, {}).End()},
+        {"no IEND", testing::WithoutPNGChunk(whole, "IEND")},
+        {"an index beyond the PLTE", picture(indexBeyond, plte).End()},
+    };
+    ASSERT_TRUE(LoadBitmapFile(TUrl(*MemoryStreamOf(whole))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TBitmapFile file = ReadBitmapFile(TUrl(*MemoryStreamOf(c.bytes)));
+        EXPECT_FALSE(file.bitmap);
+        EXPECT_TRUE(file.damaged);
+        EXPECT_TRUE(LoadPNGBytes(c.bytes));
+    }
 }
 
 TEST_F(PNGTest, RefusesImagesLargerThanTheFileCouldHold) {
