@@ -236,10 +236,14 @@ int64_t TParser::ParseNumberInRange(const std::string& what, int64_t min, int64_
     return *value;
 }
 
-void TParser::HandleRangeError(const std::string& what, const std::string& value, int64_t min, int64_t max) const {
+std::string TParser::Where() const {
     std::string where = "Line " + std::to_string(lineNumber);
     if (!fFileName.empty()) where += " of \"" + fFileName + "\"";
-    throw Message(where + ": " + what + " " + EchoedToken(value) + " is out of range (" + std::to_string(min) +
+    return where;
+}
+
+void TParser::HandleRangeError(const std::string& what, const std::string& value, int64_t min, int64_t max) const {
+    throw Message(Where() + ": " + what + " " + EchoedToken(value) + " is out of range (" + std::to_string(min) +
                   " to " + std::to_string(max) + ")");
 }
 

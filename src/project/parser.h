@@ -59,6 +59,11 @@ public:
     // The next token must be a number from min to max; any other value, however many digits it
     // has, is refused through HandleRangeError with what names the value.
     int64_t ParseNumberInRange(const std::string& what, int64_t min, int64_t max);
+    // "Line <n> of \"<file>\"", or "Line <n>" for a text read from a stream: where the parser
+    // stands, as its own messages name it.
+    std::string Where() const;
+    // The path the text came from; "" for a stream.
+    const std::string& FileName() const { return fFileName; }
     // Throws "Line <n> of \"<file>\": <what> <value> is out of range (<min> to <max>)".
     [[noreturn]] void HandleRangeError(const std::string& what, const std::string& value, int64_t min,
                                        int64_t max) const;

@@ -1,5 +1,6 @@
 #include "project/sprite_text_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -83,6 +84,18 @@ private:
     int64_t fOffset[2] = {};
 };
 
+std::string SecondEntryText(const TParser& parser, int64_t sprite, int firstLine) {
+    return parser.Where() + ": a second entry for sprite " + std::to_string(sprite) + " (its first is on line " +
+           std::to_string(firstLine) + "); every sprite has exactly one";
+}
+
+std::string NoEntryText(const std::string& fileName, int64_t sprite, int64_t missing) {
+    const std::string file = fileName.empty() ? "The sprite definition file" : "\"" + fileName + "\"";
+    const std::string others =
+        missing > 1 ? " and " + std::to_string(missing - 1) + " other sprite" + (missing > 2 ? "s" : "") : "";
+    return file + " has no entry for sprite " + std::to_string(sprite) + others + "; every sprite needs exactly one";
+}
+
 }  // namespace
 
 std::string SpriteTextLine(int index, const TSprite& sprite) {
@@ -99,19 +112,23 @@ bool SpriteTextLoses(const TSprite& sprite) {
     return false;
 }
 
-void WriteSpriteText(TStream& stream, const std::vector<TSpritePtr>& sprites) {
+std::vector<int> WriteSpriteText(TStream& stream, const std::vector<TSpritePtr>& sprites) {
     const TSprite zeros;
+    std::vector<int> rounded;
     for (size_t i = 0; i < sprites.size(); ++i) {
         const TSprite& sprite = sprites[i] ? *sprites[i] : zeros;
         if (SpriteTextLoses(sprite)) {
             LogLine("Warning: sprite " + std::to_string(i) +
                     ": hitbox or offset not a multiple of 16, written rounded toward zero");
+            rounded.push_back(static_cast<int>(i));
         }
         stream.WriteLine(SpriteTextLine(static_cast<int>(i), sprite));
     }
+    return rounded;
 }
 
 void ReadSpriteText(TParser& parser, const std::vector<TSpritePtr>& sprites) {
+    std::vector<int> entryLines(sprites.size(), 0);  // the line of each sprite's entry; 0: none yet
     while (!parser.Done()) {
         std::string text;
         std::optional<int64_t> n = parser.ParseExactNumber(&text);
@@ -120,7 +137,15 @@ void ReadSpriteText(TParser& parser, const std::vector<TSpritePtr>& sprites) {
                           (n ? std::to_string(*n) : EchoedToken(text)) +
                           " (line " + std::to_string(parser.lineNumber) + ")");
         }
-        TEntryReader(parser, *n).ReadInto(*sprites[static_cast<size_t>(*n)]);
+        const size_t index = static_cast<size_t>(*n);
+        if (entryLines[index] != 0) throw Message(SecondEntryText(parser, *n, entryLines[index]));
+        entryLines[index] = parser.lineNumber;
+        TEntryReader(parser, *n).ReadInto(*sprites[index]);
+    }
+    const auto missing = std::find(entryLines.begin(), entryLines.end(), 0);
+    if (missing != entryLines.end()) {
+        throw Message(NoEntryText(parser.FileName(), missing - entryLines.begin(),
+                                  std::count(missing, entryLines.end(), 0)));
     }
 }
 

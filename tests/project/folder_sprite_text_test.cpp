@@ -103,13 +103,13 @@ TEST(SpriteTextFile, ReaderTakesTokensAsTheyCome) {
     std::string error = ReadInto(
         "# hitbox, offset, shifts\n"
         "3: [0x1, 0b10, 3, 4], [-1, -2], 4   1:[1,1,1,1],[1,1],1\n"
-        "1\n:\n[\n2 , 2 ,2,2 ] # split over lines\n, [ 2, 2 ], 2\n"
+        "2\n:\n[\n2 , 2 ,2,2 ] # split over lines\n, [ 2, 2 ], 2\n"
         "0: [4095, -4095, 0, 0], [-2048, 2047], -32768\n",
         sprites);
     EXPECT_EQ(error, "");
     EXPECT_EQ(ValuesOf(*sprites[3]), (TValues{-16, -32, 0, 0, 32, 32, 4}));
-    EXPECT_EQ(ValuesOf(*sprites[1]), (TValues{32, 32, 64, 64, 64, 64, 2}));
-    EXPECT_EQ(ValuesOf(*sprites[2]), (TValues{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ValuesOf(*sprites[1]), (TValues{16, 16, 32, 32, 32, 32, 1}));
+    EXPECT_EQ(ValuesOf(*sprites[2]), (TValues{32, 32, 64, 64, 64, 64, 2}));
     EXPECT_EQ(ValuesOf(*sprites[0]), (TValues{-32768, 32752, 32752, -32768, -32768, 32752, -32768}));
 }
 
@@ -160,9 +160,11 @@ TEST(SpriteTextFile, FileIsNamedAndItsByteOrderMarkSkipped) {
 TEST(SpriteTextFile, ReaderRefusalsNameTheLine) {
     const std::string parser = "Parser Error:\n\nline number ";
     const std::string range = "Error in sprite definition file: sprite number out of range: ";
+    const std::string none = "The sprite definition file has no entry for sprite 0 and 1 other sprite; every sprite "
+                             "needs exactly one";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},
-        {"# nothing\n\n", ""},
+        {"", none},
+        {"# nothing\n\n", none},
         {"0: [0, 0, 0, 0], [0, 0], 0\n\n2: [0, 0, 0, 0], [0, 0], 0", range + "2 (line 3)"},
         {"-1: [0, 0, 0, 0], [0, 0], 0", range + "-1 (line 1)"},
         {"0 [0, 0, 0, 0], [0, 0], 0", parser + "1: expected \":\" but encountered \"[\""},
@@ -175,6 +177,50 @@ TEST(SpriteTextFile, ReaderRefusalsNameTheLine) {
     for (const auto& [text, message] : cases) {
         std::vector<TSpritePtr> sprites = FreshSprites(2);
         EXPECT_EQ(ReadInto(text, sprites), message) << text;
+    }
+}
+
+// Each sprite has one entry: none leaves its values unknown, and of two the file cannot say
+// which holds. Either is refused naming the sprite, a second one with its line; a folder
+// without sprites needs no entry.
+TEST(SpriteTextFile, EverySpriteHasExactlyOneEntry) {
+    const std::string entry0 = "0: [1, 2, 3, 4], [5, 6], 4\n", entry1 = "1: [0, 0, 0, 0], [0, 0], 0\n",
+                      entry2 = "2: [0, 0, 0, 0], [0, 0], 2\n";
+    const std::string rule = "; every sprite has exactly one";
+    const std::vector<std::tuple<int, std::string, std::string>> cases = {
+        {0, "", ""},
+        {3, entry2 + entry0 + entry1, ""},
+        {3, "", "The sprite definition file has no entry for sprite 0 and 2 other sprites; every sprite needs exactly one"},
+        {3, entry0 + entry2, "The sprite definition file has no entry for sprite 1; every sprite needs exactly one"},
+        {3, entry0 + entry1 + entry2 + entry0, "Line 4: a second entry for sprite 0 (its first is on line 1)" + rule},
+        {3, entry1 + "\n# again\n" + entry1, "Line 4: a second entry for sprite 1 (its first is on line 1)" + rule},
+    };
+    for (const auto& [count, text, message] : cases) {
+        std::vector<TSpritePtr> sprites = FreshSprites(count);
+        EXPECT_EQ(ReadInto(text, sprites), message) << text;
+    }
+
+    testing::TempDir dir;
+    const std::string path = dir.File("KDR_sprites.txt");
+    std::ofstream(path, std::ios::binary) << entry2 << entry0;
+    std::vector<TSpritePtr> sprites = FreshSprites(3);
+    auto parser = TParser::Open(path);
+    ASSERT_NE(parser, nullptr);
+    try {
+        ReadSpriteText(*parser, sprites);
+        ADD_FAILURE() << "sprite 1 without an entry accepted";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()), "\"" + path + "\" has no entry for sprite 1; every sprite needs exactly one");
+    }
+    std::ofstream(path, std::ios::binary) << entry2 << entry0 << entry1 << entry2;
+    parser = TParser::Open(path);
+    ASSERT_NE(parser, nullptr);
+    try {
+        ReadSpriteText(*parser, sprites);
+        ADD_FAILURE() << "a second entry for sprite 2 accepted";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()),
+                  "Line 4 of \"" + path + "\": a second entry for sprite 2 (its first is on line 1)" + rule);
     }
 }
 
