@@ -2,6 +2,14 @@
 
 namespace tavok {
 
+std::string TableEntryRefusal(int64_t width, int64_t height) {
+    if (width > kMaxTableWidth)
+        return "a table entry holds at most " + std::to_string(kMaxTableWidth) + " pixels (" +
+               std::to_string(kMaxTableWidth / 8) + " bytes) across";
+    if (height > kMaxTableHeight) return "a table entry holds at most " + std::to_string(kMaxTableHeight) + " rows";
+    return "";
+}
+
 TPictureInfoPtr ReadPictureInfo(TStream& stream) {
     auto info = std::make_shared<TPictureInfo>();
     info->Width = stream.ReadShort();

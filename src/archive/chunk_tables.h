@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/stream.h"
 
@@ -30,6 +31,14 @@ public:
     int size = 0;
 };
 using TSpriteInfoPtr = std::shared_ptr<TSpriteInfo>;
+
+// The largest picture an entry of either table describes: its Width counts bytes of 8 pixels and
+// its Height rows, 16 bits each.
+constexpr int64_t kMaxTableWidth = 8 * int64_t(UINT16_MAX);
+constexpr int64_t kMaxTableHeight = UINT16_MAX;
+// Why a table entry cannot describe a picture of width x height pixels ("a table entry holds at
+// most 65535 rows"), or "" when it can.
+std::string TableEntryRefusal(int64_t width, int64_t height);
 
 constexpr int PICTURE_INFO_SIZE = 4;
 constexpr int SPRITE_INFO_SIZE = 18;

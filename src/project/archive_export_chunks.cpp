@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "archive/chunk_tables.h"
 #include "archive/graphics_info.h"
 #include "archive/huffman_stream.h"
 #include "archive/xga_font.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int kTile8 = 8;
 constexpr int kTile16 = 16;
 constexpr int64_t kMax16 = 0xFFFF;
-constexpr int kMaxGlyphWidth = 0xFF;
 
 int64_t TileCount(const TBitmap* set, int side) {
     return set ? int64_t(set->fWidth / side) * (set->fHeight / side) : 0;
@@ -184,7 +184,7 @@ void CheckTableImage(const TBitmap* bm, const char* what, size_t index) {
     if (bm->fWidth % 8 != 0) {
         throw Message(name + " is " + std::to_string(bm->fWidth) + " pixels wide; the width must be a multiple of 8");
     }
-    if (bm->fWidth / 8 > kMax16 || bm->fHeight > kMax16) {
+    if (!TableEntryRefusal(bm->fWidth, bm->fHeight).empty()) {
         throw Message(name + " is too large for the archive (" + std::to_string(bm->fWidth) + " x " +
                       std::to_string(bm->fHeight) + ")");
     }
@@ -207,17 +207,11 @@ void AppendSpriteTable(TBytes& out, const std::vector<TSpritePtr>& sprites) {
     for (size_t i = 0; i < sprites.size(); ++i) {
         const TSprite& s = sprites[i] ? *sprites[i] : kNoSprite;
         CheckTableImage(s.bm.get(), "Sprite", i);
+        if (const std::string refusal = s.TableRefusal(); !refusal.empty())
+            throw Message("Sprite " + std::to_string(i) + ": " + refusal);
         AppendTableSize(out, s.bm.get());
         for (int value : {s.xoff, s.yoff, s.xl, s.yl, s.xh, s.yh, s.shifts}) PutShort(out, value);
     }
-}
-
-int FontHeight(const TFont& font) {
-    int height = 0;
-    for (auto& glyph : font.glyphs) {
-        if (glyph) height = std::max(height, glyph->fHeight);
-    }
-    return height;
 }
 
 // One glyph image: height rows of (width + 7) / 8 bytes, a 1 bit for pixel value 15. Rows below
@@ -240,23 +234,15 @@ void SetGlyphOffset(TBytes& header, int glyph, size_t offset) {
 }
 
 void AppendFont(TBytes& out, const TFont& font, size_t index) {
-    const std::string name = "Font " + std::to_string(index);
-    const int height = FontHeight(font);
-    if (height > kMax16) throw Message(name + " is " + std::to_string(height) + " pixels high, more than 65535");
+    const std::string refusal = font.ChunkRefusal();
+    if (!refusal.empty()) throw Message("Font " + std::to_string(index) + ": " + refusal);
+    const int height = font.Height();
     out.assign(FONT_HEADER_SIZE, 0);
     out[0] = uint8_t(height);
     out[1] = uint8_t(height >> 8);
     for (int i = 0; i < TFont::kGlyphCount; ++i) {
         const TBitmap* glyph = font.glyphs[i].get();
         if (!glyph || glyph->fWidth <= 0) continue;
-        if (glyph->fWidth > kMaxGlyphWidth) {
-            throw Message(name + ": glyph " + std::to_string(i) + " is " + std::to_string(glyph->fWidth) +
-                          " pixels wide, more than the 255 a font chunk can hold");
-        }
-        if (out.size() > size_t(kMax16)) {
-            throw Message(name + ": glyph " + std::to_string(i) + " would start at byte " +
-                          std::to_string(out.size()) + ", beyond the 65535 a font chunk can address");
-        }
         SetGlyphOffset(out, i, out.size());
         out[2 + 2 * TFont::kGlyphCount + i] = uint8_t(glyph->fWidth);
         AppendGlyph(out, *glyph, height);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
+#include "archive/graphics_info.h"
 #include "platform/message.h"
 
 namespace tavok {
@@ -14,6 +17,7 @@ constexpr int kLongestRun = 0xFFFE;
 constexpr int64_t kMaxTerminatorBytes = 65535;
 constexpr int kMaxTerminatorSide = 65535;
 // Far more than any game's TERMINATOR picture; keeps a damaged header from asking for gigabytes.
+// The encoder refuses larger pictures, so that every chunk it writes reads back.
 constexpr int64_t kMaxTerminatorPixels = int64_t(1) << 24;
 
 const char kTerminatorBitmapTooLarge[] = "Terminator bitmap is too large!";
@@ -61,12 +65,16 @@ int GlyphWidth(const TBitmap& sheet, int cellX, int cellY, int cellW, int cellH)
     return 0;
 }
 
+// Writes a TERMINATOR chunk, or only counts its bytes: counting knows no limit.
 class TTerminatorWriter {
 public:
+    explicit TTerminatorWriter(bool counting = false) : fCounting(counting) {}
     void Short(int value) {
+        fSize += 2;
+        if (fCounting) return;
+        if (fSize > kMaxTerminatorBytes) throw Message(kTerminatorChunkTooLarge);
         fBytes.push_back(uint8_t(value & 0xFF));
         fBytes.push_back(uint8_t((value >> 8) & 0xFF));
-        if (int64_t(fBytes.size()) > kMaxTerminatorBytes) throw Message(kTerminatorChunkTooLarge);
     }
     // A run longer than the longest storable one goes out in pieces joined by empty runs of
     // the other colour.
@@ -91,15 +99,35 @@ public:
         Short(kTerminatorEnd);
     }
     void PutShort(size_t at, int value) {
+        if (fCounting) return;
         fBytes[at] = uint8_t(value & 0xFF);
         fBytes[at + 1] = uint8_t((value >> 8) & 0xFF);
     }
-    size_t Size() const { return fBytes.size(); }
+    int64_t Size() const { return fSize; }
     std::vector<uint8_t> Take() { return std::move(fBytes); }
 
 private:
+    bool fCounting;
+    int64_t fSize = 0;
     std::vector<uint8_t> fBytes;
 };
+
+// Height, width, the row offsets, then each row's runs.
+void WriteTerminator(TTerminatorWriter& writer, const TBitmap& bitmap) {
+    writer.Short(bitmap.fHeight);
+    writer.Short(bitmap.fWidth);
+    for (int y = 0; y < bitmap.fHeight; ++y) writer.Short(0);
+    for (int y = 0; y < bitmap.fHeight; ++y) {
+        writer.PutShort(4 + 2 * size_t(y), int(writer.Size() & 0xFFFF));
+        writer.Row(bitmap, y);
+    }
+}
+
+// Whether the decoder reads a picture of that size: a chunk's width and height are 16 bits, and
+// the decoder refuses more pixels than kMaxTerminatorPixels.
+bool IsTerminatorSize(int64_t width, int64_t height) {
+    return width <= kMaxTerminatorSide && height <= kMaxTerminatorSide && width * height <= kMaxTerminatorPixels;
+}
 
 class TTerminatorReader {
 public:
@@ -150,20 +178,26 @@ TFontPtr BitmapToFont(const TBitmapPtr& bitmap) {
 
 TExternPtr BitmapToTerminator(const TBitmapPtr& bitmap) {
     if (!bitmap) return nullptr;
-    if (bitmap->fWidth > kMaxTerminatorSide || bitmap->fHeight > kMaxTerminatorSide)
-        throw Message(kTerminatorBitmapTooLarge);
+    if (!IsTerminatorSize(bitmap->fWidth, bitmap->fHeight)) throw Message(kTerminatorBitmapTooLarge);
     TTerminatorWriter writer;
-    writer.Short(bitmap->fHeight);
-    writer.Short(bitmap->fWidth);
-    for (int y = 0; y < bitmap->fHeight; ++y) writer.Short(0);
-    for (int y = 0; y < bitmap->fHeight; ++y) {
-        writer.PutShort(4 + 2 * size_t(y), int(writer.Size() & 0xFFFF));
-        writer.Row(*bitmap, y);
-    }
+    WriteTerminator(writer, *bitmap);
     auto terminator = std::make_shared<TExtern>();
     terminator->kind = EXTERN_TERMINATOR;
     terminator->data = writer.Take();
     return terminator;
+}
+
+std::string TerminatorRefusal(const TBitmap& bitmap) {
+    if (bitmap.fWidth > kMaxTerminatorSide || bitmap.fHeight > kMaxTerminatorSide)
+        return "a TERMINATOR chunk holds at most " + std::to_string(kMaxTerminatorSide) + " pixels a side";
+    if (!IsTerminatorSize(bitmap.fWidth, bitmap.fHeight))
+        return "a TERMINATOR chunk holds at most " + std::to_string(kMaxTerminatorPixels) + " pixels";
+    TTerminatorWriter counter(true);
+    WriteTerminator(counter, bitmap);
+    if (counter.Size() > kMaxTerminatorBytes)
+        return "as a TERMINATOR chunk it would take " + std::to_string(counter.Size()) + " bytes, more than the " +
+               std::to_string(kMaxTerminatorBytes) + " a chunk can hold";
+    return "";
 }
 
 TBitmapPtr TerminatorToBitmap(const TExternPtr& terminator) {
@@ -174,7 +208,7 @@ TBitmapPtr TerminatorToBitmap(const TExternPtr& terminator) {
     std::vector<size_t> rowOffsets(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) rowOffsets[y] = size_t(reader.Short(4 + 2 * size_t(y)));
     for (size_t offset : rowOffsets) reader.Short(offset);
-    if (int64_t(width) * height > kMaxTerminatorPixels) throw Message(kTerminatorChunkDamaged);
+    if (!IsTerminatorSize(width, height)) throw Message(kTerminatorChunkDamaged);
 
     auto palette = std::make_shared<TPalette>(TPalette{0xFF000000u, 0xFFFFFFFFu});
     TBitmapPtr bitmap = CreateBitmap(width, height, palette, 0);
@@ -182,6 +216,21 @@ TBitmapPtr TerminatorToBitmap(const TExternPtr& terminator) {
     for (int y = 0; y < height; ++y)
         reader.Row(rowOffsets[y], bitmap->fPixels.data() + size_t(y) * width, width);
     return bitmap;
+}
+
+int64_t TileCount(const TBitmap& set, int side) {
+    return int64_t(set.fWidth / side) * (set.fHeight / side);
+}
+
+std::string TileSetRefusal(const TBitmap& set, int side) {
+    // The layout counts the tiles of every set in a field of this type.
+    constexpr int64_t kMaxTiles = std::numeric_limits<decltype(TGraphicsInfo::Tile16Count)>::max();
+    static_assert(std::is_same_v<decltype(TGraphicsInfo::Tile8Count), decltype(TGraphicsInfo::Tile16Count)>);
+    const int64_t tiles = TileCount(set, side);
+    if (tiles <= kMaxTiles) return "";
+    const std::string tile = std::to_string(side) + " x " + std::to_string(side);
+    return "its " + std::to_string(tiles) + " tiles of " + tile + " are more than the " + std::to_string(kMaxTiles) +
+           " a tile set can count";
 }
 
 bool IsTarquilSpriteLayout(const TBitmapPtr& bitmap) {

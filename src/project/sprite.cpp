@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "archive/chunk_tables.h"
 #include "core/log.h"
 
 namespace tavok {
@@ -120,6 +122,21 @@ TBitmapPtr TSprite::GetTarquilBitmap() const {
     }
     DrawHitbox(*this, *result, 2 * width);
     return result;
+}
+
+std::string TSprite::TableRefusal() const {
+    if (bm) {
+        const std::string refusal = TableEntryRefusal(bm->fWidth, bm->fHeight);
+        if (!refusal.empty()) return refusal;
+    }
+    const std::pair<const char*, int> values[] = {{"xl", xl}, {"yl", yl}, {"xh", xh},
+                                                  {"yh", yh}, {"xoff", xoff}, {"yoff", yoff}};
+    for (const auto& [name, value] : values) {
+        if (value >= kMinValue && value <= kMaxValue) continue;
+        return "its " + std::string(name) + " of " + std::to_string(value) + " lies outside the " +
+               std::to_string(kMinValue) + " to " + std::to_string(kMaxValue) + " a sprite table entry holds";
+    }
+    return "";
 }
 
 TSpriteOptimizationResult OptimizeSprites(const std::vector<TSpritePtr>& sprites, bool full,

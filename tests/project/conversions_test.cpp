@@ -101,6 +101,34 @@ TEST(TerminatorCodec, RefusesBitmapsAndChunksTooLarge) {
     EXPECT_THROW(BitmapToTerminator(stripes), Message);
 }
 
+// What the encoder takes, the decoder reads: a picture of more pixels than the decoder reads is
+// refused by both, and TerminatorRefusal tells each limit with the encoder's own measure.
+TEST(TerminatorCodec, EncodesExactlyWhatTheDecoderReadsAndSaysWhichLimitAPictureBreaks) {
+    TBitmapPtr largest = Filled(4096, 4096, 0);  // 16777216 pixels, the decoder's limit
+    EXPECT_EQ(TerminatorRefusal(*largest), "");
+    TBitmapPtr decoded = TerminatorToBitmap(BitmapToTerminator(largest));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->fPixels.size(), largest->fPixels.size());
+
+    TBitmapPtr tooMany = Filled(4097, 4096, 0);
+    EXPECT_EQ(TerminatorRefusal(*tooMany), "a TERMINATOR chunk holds at most 16777216 pixels");
+    try {
+        BitmapToTerminator(tooMany);
+        ADD_FAILURE() << "a picture the decoder calls damaged was encoded";
+    } catch (const Message& m) {
+        EXPECT_STREQ(m.what(), "Terminator bitmap is too large!");
+    }
+    EXPECT_EQ(TerminatorRefusal(*Filled(65536, 1, 0)), "a TERMINATOR chunk holds at most 65535 pixels a side");
+    // 20000 rows of an offset, one run and the end: 4 + 20000 x 6 bytes.
+    EXPECT_EQ(TerminatorRefusal(*Filled(1, 20000, 0)),
+              "as a TERMINATOR chunk it would take 120004 bytes, more than the 65535 a chunk can hold");
+    // The largest chunk: 10921 rows of 6 bytes and the 4 of the header are 65530 bytes.
+    EXPECT_EQ(TerminatorRefusal(*Filled(1, 10921, 0)), "");
+    EXPECT_EQ(BitmapToTerminator(Filled(1, 10921, 0))->data.size(), 65530u);
+    EXPECT_NE(TerminatorRefusal(*Filled(1, 10922, 0)), "");
+    EXPECT_THROW(BitmapToTerminator(Filled(1, 10922, 0)), Message);
+}
+
 TEST(TerminatorCodec, RoundTripKeepsZeroAndNonZeroPixels) {
     std::mt19937 random(7);
     TBitmapPtr bm = Filled(77, 23, 0);

@@ -177,6 +177,11 @@ TEST(ExportFontChunk, RefusesWhatTheHeaderCannotHold) {
     for (auto& glyph : large->glyphs) glyph = MakeBitmap(255, 16);
     doc.Fonts = {large};
     EXPECT_EQ(ThrownText(doc), "Font 0: glyph 127 would start at byte 65794, beyond the 65535 a font chunk can address");
+
+    auto high = std::make_shared<TFont>();
+    high->glyphs[3] = MakeBitmap(1, 70000);
+    doc.Fonts = {high};
+    EXPECT_EQ(ThrownText(doc), "Font 0: its glyphs are 70000 pixels high, more than the 65535 a font chunk can hold");
 }
 
 TEST(ExportNumbering, PicturesOnly) {
@@ -359,6 +364,23 @@ TEST(ExportChunks, RefusesImagesTheirTableCannotDescribe) {
     EXPECT_EQ(ThrownText(doc), "Masked picture 1 is 12 pixels wide; the width must be a multiple of 8");
     doc.PicMs = {MakeBitmap(8, 70000)};
     EXPECT_EQ(ThrownText(doc), "Masked picture 0 is too large for the archive (8 x 70000)");
+}
+
+// The table stores hitbox and offsets in 16 signed bits: a value beyond them is refused, not cut
+// to its low 16 bits.
+TEST(ExportChunks, RefusesSpriteValuesItsTableCannotHold) {
+    TGrabbedGraphics doc;
+    auto sprite = std::make_shared<TSprite>();
+    sprite->bm = MakeBitmap(8, 1);
+    sprite->xl = -32768;
+    sprite->xh = 32767;
+    doc.Sprites = {sprite};
+    EXPECT_EQ(ThrownText(doc), "");
+    sprite->xh = 40000;
+    EXPECT_EQ(ThrownText(doc), "Sprite 0: its xh of 40000 lies outside the -32768 to 32767 a sprite table entry holds");
+    sprite->xh = 0;
+    sprite->yoff = -32769;
+    EXPECT_EQ(ThrownText(doc), "Sprite 0: its yoff of -32769 lies outside the -32768 to 32767 a sprite table entry holds");
 }
 
 TEST(ExportChunks, UnopenableTargetGivesNoOffsets) {
