@@ -239,10 +239,13 @@ void TDosScreen::Write(const std::string& text, uint8_t keepColors) {
     int64_t position = Wrap(cursor + int64_t(LineOffset) * kLineBytes, kMemorySize);
     std::optional<int64_t> firstLine, lastLine;
     for (char c : text) {
-        uint8_t* cell = &RawMemory[size_t(position)];
-        const bool changed = cell[0] != uint8_t(c) || (!keepColors && cell[1] != attr);
-        cell[0] = uint8_t(c);
-        if (!keepColors) cell[1] = attr;
+        // From an odd cursor (one set between cells) a character in the memory's last byte has
+        // its attribute in the first.
+        uint8_t& character = RawMemory[size_t(position)];
+        uint8_t& attribute = RawMemory[size_t((position + 1) % kMemorySize)];
+        const bool changed = character != uint8_t(c) || (!keepColors && attribute != attr);
+        character = uint8_t(c);
+        if (!keepColors) attribute = attr;
         if (changed) {
             if (!firstLine) firstLine = FloorDiv(cursor, kLineBytes);
             lastLine = FloorDiv(cursor + 2, kLineBytes);
@@ -267,15 +270,17 @@ void TDosScreen::Write(const std::string& text, uint8_t keepColors) {
     CursorPos = static_cast<int>(cursor);
 }
 
-// Blanks in the writing attribute from the memory position to the end of its row.
+// Blanks in the writing attribute from the memory position to the end of its row, in pairs
+// from the position on: from an odd one (a cursor set between cells) the row's last byte is a
+// blank, whose attribute would lie in the next row.
 void TDosScreen::FillRowWithBlanks(int from) {
     const uint8_t attr = WritingAttribute();
     const int row = from / kLineBytes;
     bool changed = false;
-    for (int p = from; p < (row + 1) * kLineBytes; p += 2) {
-        changed = changed || RawMemory[size_t(p)] != kBlank || RawMemory[size_t(p + 1)] != attr;
-        RawMemory[size_t(p)] = kBlank;
-        RawMemory[size_t(p + 1)] = attr;
+    for (int p = from; p < (row + 1) * kLineBytes; ++p) {
+        const uint8_t value = (p - from) % 2 == 0 ? kBlank : attr;
+        changed = changed || RawMemory[size_t(p)] != value;
+        RawMemory[size_t(p)] = value;
     }
     if (changed) {
         LineImages[size_t(row)] = nullptr;

@@ -245,6 +245,31 @@ TEST_F(DosScreenTest, NarrowBoxesAndLongColourSwapsStayInsideTheMemory) {
     }
 }
 
+// A cursor set between cells: what a write puts into the memory stays inside it (the byte after
+// the memory is the line offset, which a write past the end would change).
+TEST_F(DosScreenTest, AWriteFromAnOddCursorStaysInsideTheMemory) {
+    struct Case {
+        const char* what;
+        int cursor;
+        std::string text;
+        int lineOffset;                              // after the write
+        std::vector<std::pair<int, uint8_t>> bytes;  // memory offset, value after the write
+    };
+    const Case cases[] = {
+        {"a character in the last byte", 3999, "A", 1, {{3999, 'A'}, {0, 0x07}, {1, ' '}, {159, ' '}}},
+        {"the last line blanked from an odd byte", 3841, "", 0, {{3840, 0xAA}, {3841, ' '}, {3842, 0x07}, {3999, ' '}}},
+    };
+    for (const Case& c : cases) {
+        TDosScreen s;
+        s.RawMemory.fill(0xAA);
+        s.CursorPos = c.cursor;
+        s.Write(c.text, 0);
+        EXPECT_EQ(s.LineOffset, c.lineOffset) << c.what;
+        for (auto [offset, value] : c.bytes) EXPECT_EQ(s.RawMemory[size_t(offset)], value) << c.what << " at " << offset;
+        ExpectCachesCurrent(s);
+    }
+}
+
 TEST_F(MarkedScreenTest, SwitchColorsSwapsTheNibblesAndDropsTheBlinkBit) {
     screen.PutColor(79, 5, 0x9E);
     screen.PutColor(0, 6, 0x9E);
