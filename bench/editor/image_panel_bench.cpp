@@ -52,9 +52,13 @@ struct TViewWindow {
     }
 };
 
+// Made by the first benchmark that paints, and dropped before the application object: a window
+// may not outlive it.
+std::unique_ptr<TViewWindow> SharedView;
+
 TViewWindow& View() {
-    static TViewWindow view;
-    return view;
+    if (!SharedView) SharedView = std::make_unique<TViewWindow>();
+    return *SharedView;
 }
 
 // One full viewport at the zoom given in eighths.
@@ -99,5 +103,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tavok::SharedView.reset();
     return 0;
 }
