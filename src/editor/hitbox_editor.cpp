@@ -34,12 +34,33 @@ const char* const kModeNames[] = {"scroll view", "move origin", "move hitbox (to
                                   "move hitbox (bottom-right)"};
 
 // Global units to whole pixels, toward zero (-20 gives -1).
-int Pixels(int global) { return global / 16; }
+constexpr int Pixels(int global) { return global / 16; }
 
-// Pixels back to global units; the sum of a corner and the offset may leave the range of the
-// sprite's values only after many key presses, and then wraps around it as the sprite text
-// file's values do.
+// How far in whole pixels a corner or the image may lie from the origin: what the sprite holds.
+constexpr int kMinPixels = Pixels(TSprite::kMinValue), kMaxPixels = Pixels(TSprite::kMaxValue);
+
+// Pixels back to global units. The editor keeps what it moves within the sprite's range; only
+// a value the sprite came with from elsewhere may lie outside it, and wraps instead of overflowing.
 int Global(int64_t pixels) { return int(uint32_t(pixels * 16)); }
+
+// A corner on one axis, kept where its distance from the origin fits a sprite value.
+int KeptCorner(int corner, int offset) {
+    return std::clamp(corner, kMinPixels - offset, kMaxPixels - offset);
+}
+
+// The origin's offset on one axis, kept where it and the distances of both corners from the
+// origin fit sprite values (of a box wider than the range, the lowest place).
+int KeptOffset(int offset, int corner1, int corner2) {
+    const int lowest = std::max(kMinPixels, kMinPixels - std::min(corner1, corner2));
+    const int highest = std::min(kMaxPixels, kMaxPixels - std::max(corner1, corner2));
+    return std::max(lowest, std::min(offset, highest));
+}
+
+// One arrow step of a corner or of the origin's offset; no step keeps the value as it is.
+int SteppedCorner(int corner, int step, int offset) { return step ? KeptCorner(corner + step, offset) : corner; }
+int SteppedOffset(int offset, int step, int corner1, int corner2) {
+    return step ? KeptOffset(offset + step, corner1, corner2) : offset;
+}
 
 int FloorDiv(int value, int divisor) {
     int quotient = value / divisor;
@@ -124,12 +145,12 @@ void THitboxCanvas::paintEvent(QPaintEvent*) {
 void THitboxCanvas::mousePressEvent(QMouseEvent* event) {
     QPoint pixel = PixelAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
-        left = right = pixel.x();
-        top = bottom = pixel.y();
+        left = right = KeptCorner(pixel.x(), ox);
+        top = bottom = KeptCorner(pixel.y(), oy);
         dragging = true;
     } else if (event->button() == Qt::RightButton) {
-        ox = -pixel.x();
-        oy = -pixel.y();
+        ox = KeptOffset(-pixel.x(), left, right);
+        oy = KeptOffset(-pixel.y(), top, bottom);
     } else {
         return;
     }
@@ -140,18 +161,20 @@ void THitboxCanvas::mouseMoveEvent(QMouseEvent* event) {
     QPoint pixel = PixelAt(event->position().toPoint());
     emit MouseOverPixel(pixel);
     if (!dragging) return;
-    right = pixel.x();
-    bottom = pixel.y();
+    DragTo(pixel);
     update();
 }
 
 void THitboxCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragging) return;
-    QPoint pixel = PixelAt(event->position().toPoint());
-    right = pixel.x();
-    bottom = pixel.y();
+    DragTo(PixelAt(event->position().toPoint()));
     EndDrag();
     update();
+}
+
+void THitboxCanvas::DragTo(QPoint pixel) {
+    right = KeptCorner(pixel.x(), ox);
+    bottom = KeptCorner(pixel.y(), oy);
 }
 
 void THitboxCanvas::EndDrag() {
@@ -201,16 +224,16 @@ void THitboxCanvas::MoveByArrow(int dx, int dy) {
             viewy -= dy * zoom;
             break;
         case MODE_ORIGIN:
-            ox -= dx;
-            oy -= dy;
+            ox = SteppedOffset(ox, -dx, left, right);
+            oy = SteppedOffset(oy, -dy, top, bottom);
             break;
         case MODE_TOPLEFT:
-            if (dx < 0 || left < right) left += dx;
-            if (dy < 0 || top < bottom) top += dy;
+            if (dx < 0 || left < right) left = SteppedCorner(left, dx, ox);
+            if (dy < 0 || top < bottom) top = SteppedCorner(top, dy, oy);
             break;
         case MODE_BOTTOMRIGHT:
-            if (dx > 0 || right > left) right += dx;
-            if (dy > 0 || bottom > top) bottom += dy;
+            if (dx > 0 || right > left) right = SteppedCorner(right, dx, ox);
+            if (dy > 0 || bottom > top) bottom = SteppedCorner(bottom, dy, oy);
             break;
         default: break;
     }

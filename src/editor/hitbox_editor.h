@@ -26,7 +26,9 @@ const char* HitboxModeName(int mode);
 // The hitbox editor's canvas and the state of one run. The editor works in whole image pixels:
 // the hitbox corners relative to the image's top-left pixel (both corners inside the box) and
 // the image's top-left pixel relative to the origin (ox, oy), which therefore lies at image
-// pixel (-ox, -oy).
+// pixel (-ox, -oy). The mouse and the keys move a corner or the origin only as far as the sprite
+// can hold: the offsets and each corner's distance from the origin stay within the pixels of
+// TSprite::kMinValue to TSprite::kMaxValue.
 class THitboxCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +67,8 @@ private:
     bool HandleKey(const QKeyEvent& event);
     void MoveByArrow(int dx, int dy);
     void ZoomBy(int step);
+    // The dragged corner to the pixel, as far as the sprite's range allows.
+    void DragTo(QPoint pixel);
     // The box in order, as a finished drag leaves it.
     void EndDrag();
     // Canvas coordinates of a rectangle of image pixels.

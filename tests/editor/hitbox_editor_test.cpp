@@ -257,6 +257,56 @@ TEST_F(HitboxEditorTest, ArrowKeysActByModeAndNeverTurnTheBoxInsideOut) {
     }
 }
 
+// The sprite fields hold -32768..32767 global units: pixels -2048..2047 from the origin. The
+// view is moved (at zoom 1) so that the mouse reaches past them.
+TEST_F(HitboxEditorTest, TheMouseAndTheKeysKeepEveryValueWithinWhatTheSpriteHolds) {
+    const auto viewAt = [](THitboxEditor& e, int view) {
+        e.canvas->zoom = 1;
+        e.canvas->viewx = e.canvas->viewy = view;
+    };
+    const auto keys = [](THitboxEditor& e, std::initializer_list<Qt::Key> pressed) {
+        for (Qt::Key key : pressed) QTest::keyClick(e.canvas, key);
+    };
+    struct Case {
+        const char* what;
+        Box before;
+        std::function<void(THitboxEditor&)> act;
+        Box after;
+    } cases[] = {
+        {"drag past the right and bottom", {0, 0, 0, 0}, [&](THitboxEditor& e) {
+             viewAt(e, -1900);
+             Drag(e.canvas, QPoint(10, 10), QPoint(800, 450));
+         }, {30560, 30560, 32752, 32752}},
+        {"drag past the left and top", {0, 0, 0, 0}, [&](THitboxEditor& e) {
+             viewAt(e, 2200);
+             Drag(e.canvas, QPoint(800, 450), QPoint(10, 10));
+         }, {-32768, -32768, -22400, -28000}},
+        {"right-click far left and up", {0, 0, 144, 0}, [&](THitboxEditor& e) {
+             viewAt(e, 3000);
+             QTest::mouseClick(e.canvas, Qt::RightButton, {}, QPoint(10, 10));
+         }, {32608, 32752, 32752, 32752, 32608, 32752}},
+        {"right-click far right and down", {0, 0, 144, 0}, [&](THitboxEditor& e) {
+             viewAt(e, -3000);
+             QTest::mouseClick(e.canvas, Qt::RightButton, {}, QPoint(10, 10));
+         }, {-32768, -32768, -32624, -32768, -32768, -32768}},
+        {"origin keys at the limit", {0, 0, 0, 0, -32768, -32768},
+         [&](THitboxEditor& e) { keys(e, {Qt::Key_2, Qt::Key_Right, Qt::Key_Down}); }, {0, 0, 0, 0, -32768, -32768}},
+        {"corner keys at the limit", {-32768, -32768, 32752, 32752}, [&](THitboxEditor& e) {
+             keys(e, {Qt::Key_3, Qt::Key_Left, Qt::Key_Up, Qt::Key_4, Qt::Key_Right, Qt::Key_Down});
+         }, {-32768, -32768, 32752, 32752}},
+    };
+    for (const Case& c : cases) {
+        auto sprite = MakeSprite(c.before);
+        WhenModal([&c](QDialog& dialog) {
+            auto& editor = static_cast<THitboxEditor&>(dialog);
+            c.act(editor);
+            QTest::mouseClick(editor.okbtn, Qt::LeftButton);
+        });
+        ASSERT_TRUE(ShowHitboxEditor(sprite)) << c.what;
+        EXPECT_EQ(BoxOf(*sprite), c.after) << c.what;
+    }
+}
+
 TEST_F(HitboxEditorTest, ModesComeFromTheMainKeyboardDigitsOnly) {
     THitboxEditor editor(*MakeSprite({0, 0, 0, 0}));
     THitboxCanvas* canvas = editor.canvas;
