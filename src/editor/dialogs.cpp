@@ -117,7 +117,7 @@ int ShowSelectDialog(const std::string& title, const std::vector<std::string>& o
 }
 
 std::string ShowSelectDialogText(const std::string& title, const std::vector<std::string>& options) {
-    int chosen = Prompts::Current().Select(title, options, -1);
+    int chosen = Prompts::Current().Select(title, options, 0);
     return chosen >= 0 && chosen < int(options.size()) ? options[size_t(chosen)] : std::string();
 }
 

@@ -22,7 +22,7 @@ std::string ShowInputDialog(const std::string& title, const std::string& text);
 // A modal choice over MainWindow: the index chosen with OK, or -1 for Cancel and closing. OK with
 // nothing chosen is ignored. No options give -1 and one option 0, both without a dialog.
 int ShowSelectDialog(const std::string& title, const std::vector<std::string>& options, int preselected);
-// The text of the option chosen (nothing preselected) through the current prompts, or "".
+// The text of the option chosen (the first preselected) through the current prompts, or "".
 std::string ShowSelectDialogText(const std::string& title, const std::vector<std::string>& options);
 
 // Moves item from to index to (counted after its removal), the same item with everything it

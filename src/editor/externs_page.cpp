@@ -248,24 +248,28 @@ void TExternsTab::CreatePicPanel() {
 TEntry TExternsTab::LoadFile(const std::string& path) {
     SetStatusText("Loading and converting file...");
     if (GetFileType(path) != FILETYPE_FILE) {
-        Prompts::Current().Notify("ERROR: not a file:\n" + path, false);
-        SetStatusText("Error!");
+        ReportFailure("ERROR: not a file:\n" + path);
         return {};
     }
     const std::string stem = std::filesystem::path(path).stem().string();
     TExternPtr ext;
     if (TBitmapPtr bitmap = LoadBitmapChecked(path)) {
-        try {
-            ext = BitmapToTerminator(bitmap);
-        } catch (const std::exception& error) {
-            Prompts::Current().Notify(WithReason(kTerminatorLoadError + path, error.what()), false);
-            SetStatusText("Error!");
+        std::string refusal = SizeRefusal(*bitmap, TerminatorRefusal(*bitmap));
+        if (refusal.empty()) {
+            try {
+                ext = BitmapToTerminator(bitmap);
+            } catch (const std::exception& error) {
+                refusal = error.what();
+            }
+        }
+        if (!ext) {
+            ReportFailure(WithReason(kTerminatorLoadError + path, refusal.c_str()));
             return {};
         }
     } else {
         std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
         if (!bytes) {
-            SetStatusText("Error!");
+            ReportFailure("ERROR: Cannot read the following file:\n" + path);
             return {};
         }
         ext = std::make_shared<TExtern>();

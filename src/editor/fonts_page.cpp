@@ -1,9 +1,7 @@
 #include "editor/fonts_page.h"
 
-#include "editor/dialogs.h"
 #include "editor/image_panel.h"
 #include "editor/prompts.h"
-#include "editor/status_text.h"
 #include "imagefiles/bmp_file.h"
 #include "project/conversions.h"
 #include "project/font.h"
@@ -24,20 +22,19 @@ TFontTab::TFontTab() {
 }
 
 TEntry TFontTab::LoadFile(const std::string& path) {
-    SetStatusText("Loading and converting image...");
-    TBitmapPtr sheet = LoadBitmapChecked(path);
-    if (!sheet) {
-        Prompts::Current().Notify(
-            "ERROR: Cannot load font from the following file:\n" + path + "\n\nUnsupported file format", false);
-        return {};
-    }
-    SetStatusText("Image loaded.");
+    const std::string failure = "ERROR: Cannot load font from the following file:\n" + path;
+    TBitmapPtr sheet = LoadPicture(path, failure + "\n\nUnsupported file format");
+    if (!sheet) return {};
     TFontPtr font = BitmapToFont(sheet);
     if (!font) {
-        Prompts::Current().Notify("ERROR: Cannot load font from Bitmap\n\n"
-                                  "Font bitmap must consist of 16x16 symbols of the same size.\n"
-                                  "(Width and height of the bitmap must be divisable by 16!)",
-                                  false);
+        ReportFailure("ERROR: Cannot load font from Bitmap\n\n"
+                      "Font bitmap must consist of 16x16 symbols of the same size.\n"
+                      "(Width and height of the bitmap must be divisable by 16!)");
+        return {};
+    }
+    const std::string refusal = font->ChunkRefusal();
+    if (!refusal.empty()) {
+        ReportFailure(failure + "\n\n" + SizeRefusal(*sheet, refusal));
         return {};
     }
     return font;

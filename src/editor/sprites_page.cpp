@@ -327,9 +327,11 @@ void TSpritesTab::ProtectClicked(bool checked) {
 }
 
 TEntry TSpritesTab::LoadFile(const std::string& path) {
-    TBitmapPtr bitmap = EntryAs<TBitmap>(TMyTab::LoadFile(path));
-    if (!bitmap) return {};
-    return SpriteFromLayout(bitmap);
+    TBitmapPtr bitmap = LoadPicture(path, CannotLoadText(path));
+    // The whole file's width: each part of a layout is then a multiple of 8 wide, too.
+    if (!bitmap || !Accepted(path, PictureRefusal(*bitmap))) return {};
+    TSpritePtr sprite = SpriteFromLayout(bitmap);
+    return Accepted(path, SizeRefusal(*bitmap, sprite->TableRefusal())) ? sprite : TEntry();
 }
 
 void TSpritesTab::HandleExport(const TEntry& entry) {

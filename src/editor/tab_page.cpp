@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "archive/chunk_tables.h"
 #include "core/string_util.h"
 #include "editor/anchors.h"
 #include "editor/dialogs.h"
@@ -45,15 +46,6 @@ TBitmapPtr ImageMaskLayout(const TBitmap& bitmap) {
     return result;
 }
 
-// Pictures are stored in columns of 8 pixels: other widths are refused, saying so.
-bool WidthAccepted(const TBitmap& bitmap, const std::string& path) {
-    if (bitmap.fWidth % 8 == 0) return true;
-    Prompts::Current().Notify("ERROR: Cannot import bitmap from the following file:\n" + path +
-                                  "\n\nBitmap width is not divisable by 8!",
-                              false);
-    return false;
-}
-
 // The name of the entry a page lists at index is prefix + this number.
 std::string ItemNumber(int index) { return PadInt(index, 4, true); }
 
@@ -69,6 +61,47 @@ std::string FileNameOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string CannotLoadText(const std::string& path) {
+    return "ERROR: Cannot load bitmap from the following file:\n" + path;
+}
+
+std::string PictureRefusal(const TBitmap& bitmap) {
+    if (bitmap.fWidth % 8 != 0) return "Bitmap width is not divisable by 8!";
+    return SizeRefusal(bitmap, TableEntryRefusal(bitmap.fWidth, bitmap.fHeight));
+}
+
+TBitmapPtr LoadPicture(const std::string& path, const std::string& failure) {
+    SetStatusText("Loading and converting image...");
+    TBitmapPtr bitmap = LoadBitmapChecked(path);
+    if (!bitmap) {
+        ReportFailure(failure);
+        return nullptr;
+    }
+    SetStatusText("Image loaded.");
+    return bitmap;
+}
+
+void ReportFailure(const std::string& message, bool serious) {
+    SetStatusText("Error!");
+    Prompts::Current().Notify(message, serious);
+}
+
+std::string CannotImportText(const std::string& path, const std::string& refusal) {
+    return "ERROR: Cannot import bitmap from the following file:\n" + path + "\n\n" + refusal;
+}
+
+bool Accepted(const std::string& path, const std::string& refusal) {
+    if (refusal.empty()) return true;
+    ReportFailure(CannotImportText(path, refusal));
+    return false;
+}
+
+std::string SizeRefusal(const TBitmap& bitmap, const std::string& reason) {
+    if (reason.empty()) return "";
+    return "The bitmap is " + std::to_string(bitmap.fWidth) + " x " + std::to_string(bitmap.fHeight) +
+           " pixels: " + reason + ".";
+}
 
 bool IsMasked(const TBitmap& bitmap) {
     for (uint8_t pixel : bitmap.fPixels)
@@ -163,14 +196,8 @@ void TMyTab::CreateGadgets(QWidget* parent) {
 }
 
 TEntry TMyTab::LoadFile(const std::string& path) {
-    SetStatusText("Loading and converting image...");
-    TBitmapPtr bitmap = LoadBitmapChecked(path);
-    if (!bitmap) {
-        Prompts::Current().Notify("ERROR: Cannot load bitmap from the following file:\n" + path, false);
-        return {};
-    }
-    SetStatusText("Image loaded.");
-    return WidthAccepted(*bitmap, path) ? bitmap : TEntry();
+    TBitmapPtr bitmap = LoadPicture(path, CannotLoadText(path));
+    return bitmap && Accepted(path, PictureRefusal(*bitmap)) ? bitmap : TEntry();
 }
 
 void TMyTab::AcceptFile(const std::string& path) {
@@ -388,18 +415,18 @@ void TMyTab::Guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        Prompts::Current().Notify(error.what(), true);
+        ReportFailure(error.what(), true);
     } catch (...) {
-        Prompts::Current().Notify("ERROR: unexpected failure", true);
+        ReportFailure("ERROR: unexpected failure", true);
     }
 }
 
 TEntry TMaskedTab::LoadFile(const std::string& path) {
-    TBitmapPtr bitmap = EntryAs<TBitmap>(TMyTab::LoadFile(path));
+    TBitmapPtr bitmap = LoadPicture(path, CannotLoadText(path));
     if (!bitmap) return {};
-    // An image | mask file 8 pixels wide would give a picture of 4.
+    // The picture is the masked one: an image | mask file 16 pixels wide gives a picture of 8.
     TBitmapPtr masked = ImageMaskToMasked(bitmap);
-    return WidthAccepted(*masked, path) ? masked : TEntry();
+    return Accepted(path, PictureRefusal(*masked)) ? masked : TEntry();
 }
 
 }  // namespace tavok

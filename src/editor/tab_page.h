@@ -41,6 +41,27 @@ bool IsNullEntry(const TEntry& entry);
 // Whether the bitmap is masked: a pixel value of 16 or more stands for a transparent pixel.
 bool IsMasked(const TBitmap& bitmap);
 
+// "ERROR: Cannot load bitmap from the following file:\n" + path.
+std::string CannotLoadText(const std::string& path);
+// Why the archive cannot store the bitmap as a picture, or "" when it can: a picture is stored
+// in columns of 8 pixels ("Bitmap width is not divisable by 8!") and a table entry describes its
+// size.
+std::string PictureRefusal(const TBitmap& bitmap);
+// The picture of a file for a page, between the status texts "Loading and converting image..."
+// and "Image loaded."; null when nothing reads it or its palette question was cancelled, which
+// the message failure and the status "Error!" then say.
+TBitmapPtr LoadPicture(const std::string& path, const std::string& failure);
+// Says that what the user asked for failed: the message, and the status "Error!".
+void ReportFailure(const std::string& message, bool serious = false);
+// "ERROR: Cannot import bitmap from the following file:\n" + path + "\n\n" + refusal.
+std::string CannotImportText(const std::string& path, const std::string& refusal);
+// Whether refusal (why a page cannot take the file's picture) is empty; otherwise it is said
+// in CannotImportText.
+bool Accepted(const std::string& path, const std::string& refusal);
+// A reason the game files cannot store the bitmap, with the bitmap's size: "The bitmap is 8 x
+// 70000 pixels: " + reason + "."; "" for no reason.
+std::string SizeRefusal(const TBitmap& bitmap, const std::string& reason);
+
 // The index last chosen in "Select Masked Bitmap Format", preselected the next time; shared by
 // every page that exports through the base page.
 extern int LastMaskedExportFormat;
@@ -113,7 +134,8 @@ public slots:
     void ReplaceClicked();
 
 public:
-    // Runs action, showing what it throws as a serious notice: no exception leaves a slot.
+    // Runs action, showing what it throws as a serious notice and the status "Error!": no
+    // exception leaves a slot.
     static void Guarded(const std::function<void()>& action);
 
 protected:

@@ -54,23 +54,36 @@ std::string NormalisedName(const std::string& text) {
     return name;
 }
 
-// The file's picture as a tile set: image|mask files become masked; null when nothing reads it.
+// The file's picture as a tile set: image|mask files become masked; null when nothing reads it
+// (which is said).
 TBitmapPtr LoadTileSet(const std::string& path) {
-    TBitmapPtr bitmap = LoadBitmapChecked(path);
+    TBitmapPtr bitmap = LoadPicture(path, CannotLoadText(path));
     return bitmap ? ImageMaskToMasked(bitmap) : nullptr;
 }
 
-// The sets a bitmap may become: its kind of pixels, and 16 x 16 only when its sides allow.
-std::vector<std::string> OfferedSets(const TBitmap& bitmap) {
+// Why the archive cannot store the bitmap as the set: its tiles are counted in 16 bits.
+std::string CountRefusal(const TBitmap& bitmap, const TTileSetKind& set, const std::string& path) {
+    const std::string reason = TileSetRefusal(bitmap, set.side);
+    if (reason.empty()) return "";
+    return CannotImportText(path, SizeRefusal(bitmap, reason));
+}
+
+// The sets a bitmap may become: its kind of pixels, 16 x 16 only when its sides allow, and only
+// sets whose tiles the archive can count. refusal tells why the last set left out for its count was.
+std::vector<std::string> OfferedSets(const TBitmap& bitmap, const std::string& path, std::string& refusal) {
     const bool masked = IsMasked(bitmap);
     std::vector<std::string> offered;
-    for (const TTileSetKind& set : kTileSets)
-        if (set.masked == masked && SidesAreMultiplesOf(bitmap, set.side)) offered.push_back(set.name);
+    for (const TTileSetKind& set : kTileSets) {
+        if (set.masked != masked || !SidesAreMultiplesOf(bitmap, set.side)) continue;
+        const std::string why = CountRefusal(bitmap, set, path);
+        if (why.empty()) offered.push_back(set.name);
+        else refusal = why;
+    }
     return offered;
 }
 
-// Why the bitmap cannot replace the set of that name, or "" when it can.
-std::string ReplaceRefusal(const std::string& name, const TBitmap& bitmap) {
+// Why the bitmap of the file path cannot replace the set of that name, or "" when it can.
+std::string ReplaceRefusal(const std::string& name, const TBitmap& bitmap, const std::string& path) {
     const int index = TileSetIndex(name);
     if (index < 0) return "ERROR: unsupported tileset type: " + name;
     const TTileSetKind& set = kTileSets[index];
@@ -79,7 +92,19 @@ std::string ReplaceRefusal(const std::string& name, const TBitmap& bitmap) {
     if (IsMasked(bitmap) != set.masked)
         return set.masked ? "ERROR: Cannot use an unmasked bitmap for a masked tileset!"
                           : "ERROR: Cannot use a masked bitmap for an unmasked tileset!";
-    return "";
+    return CountRefusal(bitmap, set, path);
+}
+
+// Whether the user lets the set's tiles go for those of the file: asked only when it holds some.
+bool MayReplaceSet(const std::string& name, const TBitmap& present, const TBitmap& bitmap, const std::string& path) {
+    const int side = kTileSets[TileSetIndex(name)].side;
+    const int64_t held = TileCount(present, side);
+    if (held == 0) return true;
+    return Prompts::Current().Proceed("WARNING: \"" + name + "\" already holds " + std::to_string(held) +
+                                          " tiles.\n\nDo you want to replace them with the " +
+                                          std::to_string(TileCount(bitmap, side)) +
+                                          " tiles of the following file?\n" + path,
+                                      true) == 1;
 }
 
 }  // namespace
@@ -90,18 +115,22 @@ TTilesTab::TTilesTab() {
 
 void TTilesTab::AcceptFile(const std::string& path) {
     TBitmapPtr bitmap = LoadTileSet(path);
-    if (!bitmap) {
-        Prompts::Current().Notify("ERROR: Cannot load bitmap from the following file:\n" + path, false);
-        return;
-    }
+    if (!bitmap) return;
     if (!SidesAreMultiplesOf(*bitmap, 8)) {
-        Prompts::Current().Notify("ERROR: Tileset bitmap width and height must be divisable by 8!", false);
+        ReportFailure("ERROR: Tileset bitmap width and height must be divisable by 8!");
         return;
     }
-    const std::string chosen =
-        ShowSelectDialogText("Select Tile Set for \"" + StripDir(path) + "\":", OfferedSets(*bitmap));
+    std::string refusal;
+    const std::vector<std::string> offered = OfferedSets(*bitmap, path, refusal);
+    if (offered.empty()) {
+        ReportFailure(refusal);
+        return;
+    }
+    const std::string chosen = ShowSelectDialogText("Select Tile Set for \"" + StripDir(path) + "\":", offered);
     if (chosen.empty()) return;
     const int index = FindItem(chosen);
+    const TBitmapPtr present = index < 0 ? nullptr : EntryAs<TBitmap>(ItemEntry(index));
+    if (present && !MayReplaceSet(chosen, *present, *bitmap, path)) return;
     if (index < 0) {
         AddItem(chosen, bitmap);
     } else {
@@ -121,9 +150,9 @@ TEntry TTilesTab::HandleReplace(const TEntry& old) {
     std::string name;
     for (int i = 0; i < ItemCount() && name.empty(); ++i)
         if (ItemEntry(i) == old) name = NormalisedName(FromQString(list->item(i)->text()));
-    const std::string refusal = ReplaceRefusal(name, *bitmap);
+    const std::string refusal = ReplaceRefusal(name, *bitmap, path);
     if (!refusal.empty()) {
-        Prompts::Current().Notify(refusal, true);
+        ReportFailure(refusal, true);
         return {};
     }
     return bitmap;

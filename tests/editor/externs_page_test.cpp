@@ -256,6 +256,7 @@ TEST_F(ExternsPageShown, KindChangesAreCheckedAgainstTheData) {
         {"DEMO of 7 bytes", Counting(1, 7), EXTERN_MISC, EXTERN_DEMO, "The chunk is not a valid DEMO chunk!"},
         {"DEMO of 2 bytes", Counting(1, 2), EXTERN_MISC, EXTERN_DEMO, "The chunk is not a valid DEMO chunk!"},
         {"DEMO of 6 bytes", Counting(1, 6), EXTERN_MISC, EXTERN_DEMO, ""},
+        {"DEMO of 4 bytes, its smallest size", Counting(1, 4), EXTERN_MISC, EXTERN_DEMO, ""},
         {"TEXT with a byte 7", Bytes("bell\x07"), EXTERN_MISC, EXTERN_TEXT, "The chunk is not a valid TEXT chunk!"},
         {"TEXT of text bytes", Bytes("line\r\n\t\x1A\xFF"), EXTERN_MISC, EXTERN_TEXT, ""},
         {"TERMINATOR of other bytes", Counting(0, 9), EXTERN_MISC, EXTERN_TERMINATOR,
@@ -446,6 +447,29 @@ TEST_F(ExternsPageShown, AddTakesAnImageAsTerminatorAndGuessesTheKindOfOtherFile
                                                    "ERROR: not a file:\n" + dir.File("missing.bin")}));
     EXPECT_EQ(page.ItemCount(), 1);
     EXPECT_FALSE(UnsavedChanges);
+}
+
+// A picture is taken only as a TERMINATOR chunk that reads back: the chunk's limits are said with
+// the picture's size, and nothing is added.
+TEST_F(ExternsPageShown, AddRefusesAPictureATerminatorChunkCannotHold) {
+    const struct {
+        int width, height;
+        const char* reason;
+    } cases[] = {
+        {65536, 1, "The bitmap is 65536 x 1 pixels: a TERMINATOR chunk holds at most 65535 pixels a side."},
+        {1, 20000, "The bitmap is 1 x 20000 pixels: as a TERMINATOR chunk it would take 120004 bytes, more than the "
+                   "65535 a chunk can hold."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        prompts->calls.clear();
+        const std::string path = Write("big.bmp", CreateBitmap(c.width, c.height, std::make_shared<TPalette>(*EditorPalette)));
+        page.AcceptFile(path);
+        EXPECT_EQ(Notices(), std::vector<std::string>{"An error occurred while converting the bitmap into a "
+                                                      "\"TERMINATOR\" chunk.\n" + path + "\n\n" + c.reason});
+        EXPECT_EQ(page.ItemCount(), 0);
+        EXPECT_FALSE(UnsavedChanges);
+    }
 }
 
 // The page in an active window, so that the focus moves as it does for a user.

@@ -22,6 +22,9 @@ const char kNotSixteenCells[] =
 std::string UnreadableText(const std::string& path) {
     return "ERROR: Cannot load font from the following file:\n" + path + "\n\nUnsupported file format";
 }
+std::string TooLargeText(const std::string& path, const std::string& reason) {
+    return "ERROR: Cannot load font from the following file:\n" + path + "\n\n" + reason;
+}
 
 // 256 glyphs 10 high and 1 to 8 wide, of colours 0, 4, 8 and 15, each ending in a column that
 // holds a 15 (what marks a glyph's width on a sheet whose background is 8).
@@ -66,6 +69,12 @@ TEST_F(FontsPage, AddTakesSheetsOf16By16CellsAndRefusesOthers) {
         {"not an image", garbage, 0, UnreadableText(garbage)},
         {"palette question cancelled", Write("foreign.bmp", CreateBitmap(128, 128, std::make_shared<TPalette>(foreign))),
          -1, UnreadableText(dir.File("foreign.bmp"))},
+        {"glyphs 256 wide", Write("wide.bmp", EditorBitmap(4096, 16, [](int, int) { return 0; })), 0,
+         TooLargeText(dir.File("wide.bmp"), "The bitmap is 4096 x 16 pixels: glyph 0 is 256 pixels wide, more than "
+                                            "the 255 a font chunk can hold.")},
+        {"glyph images past 16-bit offsets", Write("large.bmp", EditorBitmap(4080, 256, [](int, int) { return 0; })), 0,
+         TooLargeText(dir.File("large.bmp"), "The bitmap is 4080 x 256 pixels: glyph 127 would start at byte 65794, "
+                                             "beyond the 65535 a font chunk can address.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

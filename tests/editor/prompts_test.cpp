@@ -59,7 +59,7 @@ TEST(Prompts, ChoicesOfFewerThanTwoOptionsAskNobody) {
     ASSERT_EQ(prompts->calls.size(), 3u);
     EXPECT_EQ(prompts->calls[0].title, "Select Tile Set:");
     EXPECT_EQ(prompts->calls[0].options, two);
-    EXPECT_EQ(prompts->calls[0].preselected, -1);
+    EXPECT_EQ(prompts->calls[0].preselected, 0) << "the first option is chosen at first";
 }
 
 }  // namespace

@@ -369,6 +369,37 @@ TEST_F(SpritesPage, LoadingRefusesWidthsThatAreNotMultiplesOf8AndUnreadableFiles
     EXPECT_EQ(Notices(), std::vector<std::string>{"ERROR: Cannot load bitmap from the following file:\n" + junk});
 }
 
+// The sprite table holds hitbox and offsets in 16 signed bits: a picture whose hitbox reaches
+// past 32767 global units (2047 pixels) is no sprite the game files can hold.
+TEST_F(SpritesPage, LoadingRefusesPicturesWhoseHitboxTheSpriteTableCannotHold) {
+    const struct {
+        const char* name;
+        int width, height, pixel;
+        const char* refusal;  // "" when taken
+    } cases[] = {
+        {"content up to column 2055", 2056, 1, 1,
+         "The bitmap is 2056 x 1 pixels: its xh of 32880 lies outside the -32768 to 32767 a sprite table entry holds."},
+        {"all transparent, 2049 rows", 8, 2049, 16,
+         "The bitmap is 8 x 2049 pixels: its yh of 32784 lies outside the -32768 to 32767 a sprite table entry holds."},
+        {"all transparent, 2040 columns", 2040, 1, 16, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->calls.clear();
+        const std::string path = Write("big.bmp", EditorBitmap(c.width, c.height, [&c](int, int) { return c.pixel; }));
+        const TEntry entry = page.LoadFile(path);
+        if (*c.refusal) {
+            EXPECT_TRUE(IsNullEntry(entry));
+            EXPECT_EQ(Notices(), std::vector<std::string>{"ERROR: Cannot import bitmap from the following file:\n" +
+                                                          path + "\n\n" + c.refusal});
+        } else {
+            ASSERT_TRUE(EntryAs<TSprite>(entry));
+            EXPECT_EQ(EntryAs<TSprite>(entry)->xh, 32640);
+            EXPECT_TRUE(Notices().empty());
+        }
+    }
+}
+
 TEST_F(SpritesPage, EachExportLayoutReadsBackAsTheSprite) {
     TSpritePtr sprite = MakeSprite({16, 16, 64, 48, 0, 0, 1});
     const struct {

@@ -262,11 +262,20 @@ TEST_F(TabPage, AddAsksForAnImageAndTakesOrRefusesIt) {
         {"8 x 3 picture", [&] { return Write("a.bmp", Picture(8, 3, 7)); }, {}, 7, nullptr, "Image loaded."},
         {"12 pixels wide", [&] { return Write("a.bmp", Picture(12, 3)); }, {}, -1,
          "ERROR: Cannot import bitmap from the following file:\n%\n\nBitmap width is not divisable by 8!",
+         "Error!"},
+        {"1 x 1", [&] { return Write("a.bmp", Picture(1, 1)); }, {}, -1,
+         "ERROR: Cannot import bitmap from the following file:\n%\n\nBitmap width is not divisable by 8!",
+         "Error!"},
+        {"more rows than a table entry holds", [&] { return Write("a.bmp", Picture(8, 65536)); }, {}, -1,
+         "ERROR: Cannot import bitmap from the following file:\n%\n\n"
+         "The bitmap is 8 x 65536 pixels: a table entry holds at most 65535 rows.",
+         "Error!"},
+        {"as many rows as a table entry holds", [&] { return Write("a.bmp", Picture(8, 65535, 5)); }, {}, 5, nullptr,
          "Image loaded."},
         {"palette converted", [&] { return Write("a.bmp", swappedPicture); }, {1}, 15, nullptr, "Image loaded."},
         {"palette kept", [&] { return Write("a.bmp", swappedPicture); }, {0}, 3, nullptr, "Image loaded."},
         {"palette question cancelled", [&] { return Write("a.bmp", swappedPicture); }, {-1}, -1,
-         "ERROR: Cannot load bitmap from the following file:\n%", "Loading and converting image..."},
+         "ERROR: Cannot load bitmap from the following file:\n%", "Error!"},
         {"true-colour PNG",
          [&] {
              QImage image(8, 2, QImage::Format_ARGB32);
@@ -280,7 +289,7 @@ TEST_F(TabPage, AddAsksForAnImageAndTakesOrRefusesIt) {
              std::ofstream(dir.File("a.bmp")) << "no picture here";
              return dir.File("a.bmp");
          },
-         {}, -1, "ERROR: Cannot load bitmap from the following file:\n%", "Loading and converting image..."},
+         {}, -1, "ERROR: Cannot load bitmap from the following file:\n%", "Error!"},
         {"requester cancelled", [] { return std::string(); }, {}, -1, nullptr, ""},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,5 @@
+#include <QComboBox>
+#include <QDialog>
 #include <QPushButton>
 #include <fstream>
 #include <functional>
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bit_set.h"
+#include "editor/modal_driver.h"
 #include "editor/page_fixture.h"
 #include "editor/tiles_page.h"
 #include "platform/message.h"
@@ -69,6 +72,12 @@ TEST_F(TilesPageTest, AddOffersTheSetsThatFitTheFile) {
         {"image|mask 24 x 8", 24, 8, IMAGE_MASK, {}, 0, "", {},
          "ERROR: Tileset bitmap width and height must be divisable by 8!"},
         {"dialog cancelled", 16, 16, PLAIN, {"TILE8", "TILE16"}, -1, "", {}, ""},
+        // The layout counts a set's tiles in 16 bits.
+        {"65536 tiles of 8 x 8, 16384 of 16 x 16", 2048, 2048, PLAIN, {}, 0, "TILE16", {2048, 2048}, ""},
+        {"65536 tiles of 8 x 8 only", 8, 524288, PLAIN, {}, 0, "", {},
+         "ERROR: Cannot import bitmap from the following file:\n" + dir.File("tiles.bmp") +
+             "\n\nThe bitmap is 8 x 524288 pixels: its 65536 tiles of 8 x 8 are more than the 65535 a tile set can "
+             "count."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +94,7 @@ TEST_F(TilesPageTest, AddOffersTheSetsThatFitTheFile) {
         if (!c.offered.empty()) {
             EXPECT_EQ(prompts->calls[0].title, "Select Tile Set for \"tiles.bmp\":");
             EXPECT_EQ(prompts->calls[0].options, c.offered);
-            EXPECT_EQ(prompts->calls[0].preselected, -1);
+            EXPECT_EQ(prompts->calls[0].preselected, 0) << "the first set is chosen at first";
         }
         if (!c.notice.empty()) {
             EXPECT_EQ(prompts->calls.back().text, c.notice);
@@ -99,6 +108,20 @@ TEST_F(TilesPageTest, AddOffersTheSetsThatFitTheFile) {
     }
 }
 
+// The choice as the user sees it starts at the first set, so that OK alone takes it.
+TEST_F(TilesPageTest, TheSetChoiceStartsAtItsFirstSetSoThatOkTakesIt) {
+    TPromptScope real(std::make_shared<TQtPrompts>());
+    std::string shown;
+    testing::WhenModal([&shown](QDialog& dialog) {
+        if (auto* choice = dialog.findChild<QComboBox*>()) shown = FromQString(choice->currentText());
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == "OK") button->click();
+    });
+    page.AcceptFile(WriteTiles(16, 16, PLAIN));
+    EXPECT_EQ(shown, "TILE8");
+    EXPECT_EQ(Texts(), Names{"TILE8"});
+}
+
 TEST_F(TilesPageTest, AddOfAnUnreadableFileSaysSo) {
     const std::string path = dir.File("junk.png");
     std::ofstream(path) << "no picture";
@@ -109,14 +132,36 @@ TEST_F(TilesPageTest, AddOfAnUnreadableFileSaysSo) {
     EXPECT_FALSE(UnsavedChanges);
 }
 
-TEST_F(TilesPageTest, AddOfAPresentSetReplacesItsBitmapInPlace) {
-    page.SetTiles(Tiles(8, 8, PLAIN), nullptr, Tiles(16, 16, PLAIN), nullptr);
-    Select(0);
-    page.AcceptFile(WriteTiles(8, 24, PLAIN));
-    ASSERT_EQ(Texts(), (Names{"TILE8", "TILE16"}));
-    EXPECT_EQ(Item(0)->fHeight, 24);
-    EXPECT_EQ(Shown(), QSize(8, 24)) << "the selected set shows its new bitmap";
-    EXPECT_TRUE(UnsavedChanges);
+// The set's tiles go only when the user says so: a serious question first, No keeps them.
+TEST_F(TilesPageTest, AddOfAPresentSetAsksAndReplacesItsBitmapInPlaceOnYes) {
+    for (const int answer : {0, -1, 1}) {
+        SCOPED_TRACE("answer " + std::to_string(answer));
+        const TBitmapPtr present = Tiles(16, 16, PLAIN);  // 4 tiles of 8 x 8
+        page.SetTiles(present, nullptr, Tiles(16, 16, PLAIN), nullptr);
+        Select(0);
+        prompts->calls.clear();
+        prompts->proceedAnswers = {answer};
+        UnsavedChanges = false;
+        const std::string path = WriteTiles(8, 16, PLAIN);  // 2 tiles, TILE8 without a dialog
+        page.AcceptFile(path);
+
+        ASSERT_EQ(prompts->Kinds(), Names{"proceed"});
+        EXPECT_EQ(prompts->calls[0].text, "WARNING: \"TILE8\" already holds 4 tiles.\n\nDo you want to replace them "
+                                          "with the 2 tiles of the following file?\n" + path);
+        EXPECT_TRUE(prompts->calls[0].serious);
+        ASSERT_EQ(Texts(), (Names{"TILE8", "TILE16"}));
+        const bool replaced = answer == 1;
+        EXPECT_EQ(Item(0) == present, !replaced);
+        EXPECT_EQ(Item(0)->fWidth, replaced ? 8 : 16);
+        EXPECT_EQ(Shown(), replaced ? QSize(8, 16) : QSize(16, 16)) << "the selected set shows its bitmap";
+        EXPECT_EQ(UnsavedChanges, replaced);
+    }
+    // A set without tiles has none to lose.
+    page.SetTiles(Tiles(0, 8, PLAIN), nullptr, nullptr, nullptr);
+    prompts->calls.clear();
+    page.AcceptFile(WriteTiles(8, 16, PLAIN));
+    EXPECT_TRUE(prompts->calls.empty());
+    EXPECT_EQ(Item(0)->fWidth, 8);
 }
 
 TEST_F(TilesPageTest, ReplaceRefusesBitmapsThatDoNotFitTheSet) {
@@ -171,7 +216,7 @@ TEST_F(TilesPageTest, ReplaceRefusesBitmapsThatDoNotFitTheSet) {
     }
 }
 
-TEST_F(TilesPageTest, ReplaceByAnUnreadableFileKeepsTheSetSilently) {
+TEST_F(TilesPageTest, ReplaceByAnUnreadableFileKeepsTheSetAndSaysSo) {
     SetFourSets();
     Select(2);
     const TBitmapPtr old = Item(2);
@@ -179,7 +224,8 @@ TEST_F(TilesPageTest, ReplaceByAnUnreadableFileKeepsTheSetSilently) {
     std::ofstream(path) << "no picture";
     prompts->openAnswers = {path};
     page.replacebtn->click();
-    EXPECT_EQ(prompts->Kinds(), Names{"open"});
+    ASSERT_EQ(prompts->Kinds(), (Names{"open", "notify"}));
+    EXPECT_EQ(prompts->calls[1].text, "ERROR: Cannot load bitmap from the following file:\n" + path);
     EXPECT_EQ(Item(2), old);
     EXPECT_FALSE(UnsavedChanges);
 }
@@ -238,8 +284,15 @@ TEST_F(TilesPageTest, UnsavedChangesFollowEditsOnly) {
         std::function<void()> act;
         bool sets;
     } cases[] = {
-        {"Add of a new set", [&] { prompts->selectAnswers = {1}; page.AcceptFile(newSet); }, true},
-        {"Add of a present set", [&] { page.AcceptFile(present); }, true},
+        {"Add of a new set over the present one",
+         [&] {
+             prompts->selectAnswers = {1};
+             prompts->proceedAnswers = {1};
+             page.AcceptFile(newSet);
+         },
+         true},
+        {"Add of a present set", [&] { prompts->proceedAnswers = {1}; page.AcceptFile(present); }, true},
+        {"Add of a present set declined", [&] { page.AcceptFile(present); }, false},
         {"Add of a refused file", [&] { page.AcceptFile(refused); }, false},
         {"Add with the dialog cancelled", [&] { page.AcceptFile(newSet); }, false},
         {"Replace by a fitting bitmap", [&] { prompts->openAnswers = {present}; page.replacebtn->click(); }, true},
@@ -315,7 +368,12 @@ TEST_F(TilesPageTest, ANewSixteenSetExportsTilesTheOldArchiveDidNotStore) {
         std::function<void()> act;
         bool plainNew, maskedNew;
     } cases[] = {
-        {"TILE16 added", [&] { prompts->selectAnswers = {1}; page.AcceptFile(Write("plain.bmp", newPlain)); },
+        {"TILE16 added",
+         [&] {
+             prompts->selectAnswers = {1};
+             prompts->proceedAnswers = {1};
+             page.AcceptFile(Write("plain.bmp", newPlain));
+         },
          true, false},
         {"TILE16M replaced",
          [&] {
