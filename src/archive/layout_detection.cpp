@@ -375,9 +375,18 @@ private:
         }
     }
 
+    // Where a kind declared to start at declared begins when the chunks before it end at start:
+    // chunks that are not stored up to the declared start are a gap the layout leaves.
+    int AfterGap(int start, int declared) {
+        for (int c = start; c < declared; ++c)
+            if (c >= N || !r.IsSparse(c)) return start;
+        return std::max(start, declared);
+    }
+
     // The fonts are the first run of font chunks among the regular chunks before the tiles.
     void FindFonts() {
         for (int i = 0; i < N; ++i) {
+            if (r.IsSparse(i) && info->FontCount > 0 && AfterGap(i, info->FontStart) > i) i = info->FontStart;
             if ((first != 0 && i >= first) || !IsRegular(i)) break;
             if (!r.IsFontChunk(i)) continue;
             r.FontStart = i;
@@ -552,15 +561,16 @@ private:
         const TableFields sprites{TableKind::Sprites, "Sprite", &info->SpriteInfo, &info->SpriteCount,
                                 &info->SpriteStart, &r.SpriteStart, &r.SpriteCount, "  numsprites = ",
                                 "  offsprites = ", "  offsprstr  = "};
-        const int picStart = fEntriesStart;
+        const int picStart = AfterGap(fEntriesStart, info->PicStart);
         const bool picsFound = FindTable(pics, picStart, 0, -1, picTable);
         if (picsFound) ReadEntries(pics, picTable, r.UnmaskInfo);
-        const bool picmsFound = FindTable(picms, picStart + r.UnmaskCount, picTable, -1, picmTable);
+        const int picmStart = AfterGap(picStart + r.UnmaskCount, info->PicMStart);
+        const bool picmsFound = FindTable(picms, picmStart, picTable, -1, picmTable);
         if (picmsFound) ReadEntries(picms, picmTable, r.MaskedInfo);
         // Without a masked table the sprite table follows the picture table; without either it
         // may be the first table of all, so its search starts where the masked one did.
         const int spriteFrom = picmsFound ? picmTable : picsFound ? picTable + 1 : picTable;
-        if (FindTable(sprites, picStart + r.UnmaskCount + r.MaskedCount, spriteFrom,
+        if (FindTable(sprites, AfterGap(picmStart + r.MaskedCount, info->SpriteStart), spriteFrom,
                       r.MaskedCount != 0 ? picmTable : -1, spriteTable))
             ReadEntries(sprites, spriteTable, r.SpriteInfo);
     }

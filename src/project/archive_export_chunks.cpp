@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "archive/chunk_tables.h"
 #include "archive/graphics_info.h"
@@ -39,50 +41,91 @@ uint16_t Fit16(int64_t value, const char* name) {
 
 void Set16(uint16_t& field, int64_t value, const char* name) { field = Fit16(value, name); }
 
-// Numbers the chunks kind by kind, in archive order, into the layout fields.
+// The statement of a definition file that declares a kind, and the layout fields it fills.
+struct TKindNames {
+    const char* statement;
+    const char* startField;
+    const char* countField;
+};
+
+const TKindNames kPicNames = {"PICS", "PicStart", "PicCount"};
+const TKindNames kPicMNames = {"PICM", "PicMStart", "PicMCount"};
+const TKindNames kSpriteNames = {"SPRITES", "SpriteStart", "SpriteCount"};
+const TKindNames kTile8Names = {"TILE8", "Tile8Start", "Tile8Count"};
+const TKindNames kTile8MNames = {"TILE8M", "Tile8MStart", "Tile8MCount"};
+const TKindNames kTile16Names = {"TILE16", "Tile16Start", "Tile16Count"};
+const TKindNames kTile16MNames = {"TILE16M", "Tile16MStart", "Tile16MCount"};
+
+std::string OverlapText(const std::string& what, int64_t start, int64_t firstFree) {
+    return "Error in definition file: " + what + " " + std::to_string(start) +
+           " lies inside the chunks of the kinds before it; the first free chunk is " + std::to_string(firstFree);
+}
+
+std::string BeyondChunksText(const std::string& what, int64_t start, int64_t chunks, int64_t numChunks) {
+    return "Error in definition file: " + what + " " + std::to_string(start) + " and the " + std::to_string(chunks) +
+           " chunk" + (chunks == 1 ? "" : "s") + " from there do not fit in CHUNKS " + std::to_string(numChunks) +
+           "; the first free chunk after them is " + std::to_string(start + chunks);
+}
+
+// What a layout places, kind by kind. An 8x8 set is one chunk of its tiles, a 16x16 set one
+// chunk per tile; an empty optional is a set that is absent.
+struct TLayoutContent {
+    int64_t fonts = 0, pics = 0, picMs = 0, sprites = 0, externs = 0;
+    std::optional<int64_t> tile8, tile8M, tile16, tile16M;
+    std::string externStatement = "EXTERN";  // names the externs in a refusal
+};
+
+// Numbers the chunks kind by kind, in archive order, into the layout fields. With a declared
+// layout (a definition's) each kind that has chunks starts where that layout puts it, the chunks
+// between kinds left unused, and the total is at least the declared one. A kind declared inside
+// the chunks of the kinds before it starts after them instead; the strict form (a definition's
+// check) refuses it, and a kind that ends beyond the declared total.
 class TLayoutNumbering {
 public:
-    TLayoutNumbering(TGraphicsInfo& info, bool writerForm) : fInfo(info), fWriterForm(writerForm) {}
+    TLayoutNumbering(TGraphicsInfo& info, bool writerForm, const TGraphicsInfo* declared, bool strict)
+        : fInfo(info), fWriterForm(writerForm), fDeclared(declared), fStrict(strict && declared) {}
 
     // The writer's form sets a table's field only when the table is written; the definition
-    // form (GetGraphicsInfo) numbers the tables by what precedes them.
+    // form (GetGraphicsInfo) numbers an absent table by what precedes it.
     void Tables(bool pics, bool picms, bool sprites) {
-        if (fWriterForm) {
-            if (pics) fInfo.PicInfo = 0;
-            if (picms) fInfo.PicMInfo = uint16_t(pics);
-            if (sprites) fInfo.SpriteInfo = uint16_t(pics + picms);
-        } else {
-            fInfo.PicMInfo = uint16_t(pics);
-            fInfo.SpriteInfo = uint16_t(pics + picms);
-        }
-        fNext = pics + picms + sprites;
+        Table(pics, &TGraphicsInfo::PicInfo, "PicInfo", kPicNames);
+        Table(picms, &TGraphicsInfo::PicMInfo, "PicMInfo", kPicMNames);
+        Table(sprites, &TGraphicsInfo::SpriteInfo, "SpriteInfo", kSpriteNames);
     }
 
-    void Fonts(size_t count) {
-        Set16(fInfo.FontStart, fNext, "FontStart");
+    void Fonts(int64_t count) {
+        const int64_t start = Place(&TGraphicsInfo::FontStart, count, "FONT start");
+        Set16(fInfo.FontStart, start, "FontStart");
         fInfo.FontCount = static_cast<int>(count);
-        fNext += int64_t(count);
+        fNext = start + count;
         Set16(fInfo.FontMStart, fNext, "FontMStart");
         fInfo.FontMCount = 0;
     }
 
-    void Kind(uint16_t& start, uint16_t& count, size_t n, const char* startName, const char* countName) {
-        Set16(start, fNext, startName);
-        Set16(count, int64_t(n), countName);
-        fNext += int64_t(n);
+    void Kind(uint16_t TGraphicsInfo::*start, uint16_t TGraphicsInfo::*count, int64_t n, const TKindNames& names) {
+        const int64_t at = Place(start, n, std::string(names.statement) + " start");
+        Set16(fInfo.*start, at, names.startField);
+        Set16(fInfo.*count, n, names.countField);
+        fNext = at + n;
+    }
+
+    void Externs(int64_t n, const std::string& statement) {
+        const int64_t at = Place(&TGraphicsInfo::ExternStart, n, statement + " chunk");
+        Set16(fInfo.ExternStart, at, "ExternStart");
+        Set16(fInfo.ExternCount, n, "ExternCount");
+        fNext = at + n;
     }
 
     // The writer's form leaves the fields of an absent set alone; the definition form sets its
-    // start. An 8x8 set is one chunk, a 16x16 set one chunk per tile. A present set counts
-    // declared tiles when it holds fewer (TGrabbedGraphics::Tile8DeclaredCount).
-    void TileSet(const TBitmap* set, int side, uint16_t& start, uint16_t& count, const char* startName,
-                 const char* countName, int declared = 0) {
-        const int64_t tiles = set ? std::max<int64_t>(TileCount(set, side), declared) : 0;
-        if (set || !fWriterForm) {
-            Set16(start, fNext, startName);
-            Set16(count, tiles, countName);
-        }
-        if (set) fNext += side == kTile8 ? 1 : tiles;
+    // start.
+    void TileSet(const std::optional<int64_t>& tiles, bool oneChunk, uint16_t TGraphicsInfo::*start,
+                 uint16_t TGraphicsInfo::*count, const TKindNames& names) {
+        if (!tiles && fWriterForm) return;
+        const int64_t chunks = !tiles ? 0 : oneChunk ? 1 : *tiles;
+        const int64_t at = Place(start, chunks, std::string(names.statement) + " start");
+        Set16(fInfo.*start, at, names.startField);
+        Set16(fInfo.*count, tiles.value_or(0), names.countField);
+        fNext = at + chunks;
     }
 
     void Tiles32() {
@@ -91,31 +134,85 @@ public:
         fInfo.Tile32Count = fInfo.Tile32MCount = 0;
     }
 
-    void Finish() { fInfo.NumChunks = Fit16(fNext, "NumChunks"); }
+    void Finish() {
+        fInfo.NumChunks = Fit16(fDeclared ? std::max<int64_t>(fNext, fDeclared->NumChunks) : fNext, "NumChunks");
+    }
 
 private:
+    void Table(bool present, uint16_t TGraphicsInfo::*field, const char* fieldName, const TKindNames& names) {
+        if (!present) {
+            if (!fWriterForm) Set16(fInfo.*field, fNext, fieldName);
+            return;
+        }
+        const int64_t at = Place(field, 1, std::string(names.statement) + " table chunk");
+        Set16(fInfo.*field, at, fieldName);
+        fNext = at + 1;
+    }
+
+    // Where a kind of that many chunks starts; what names the declaring value in a refusal.
+    template <typename TField>
+    int64_t Place(TField TGraphicsInfo::*start, int64_t chunks, const std::string& what) const {
+        if (!fDeclared || chunks == 0) return fNext;
+        const int64_t declared = fDeclared->*start;
+        if (declared < fNext && fStrict) throw Message(OverlapText(what, declared, fNext));
+        const int64_t at = std::max<int64_t>(declared, fNext);
+        if (fStrict && at + chunks > fDeclared->NumChunks)
+            throw Message(BeyondChunksText(what, at, chunks, fDeclared->NumChunks));
+        return at;
+    }
+
     TGraphicsInfo& fInfo;
     bool fWriterForm;
+    const TGraphicsInfo* fDeclared;
+    bool fStrict;
     int64_t fNext = 0;
 };
 
-void FillLayout(const TGrabbedGraphics& doc, TGraphicsInfo& info, bool writerForm) {
-    TLayoutNumbering number(info, writerForm);
-    number.Tables(!doc.Pics.empty(), !doc.PicMs.empty(), !doc.Sprites.empty());
-    number.Fonts(doc.Fonts.size());
-    number.Kind(info.PicStart, info.PicCount, doc.Pics.size(), "PicStart", "PicCount");
-    number.Kind(info.PicMStart, info.PicMCount, doc.PicMs.size(), "PicMStart", "PicMCount");
-    number.Kind(info.SpriteStart, info.SpriteCount, doc.Sprites.size(), "SpriteStart", "SpriteCount");
-    number.TileSet(doc.Tile8.get(), kTile8, info.Tile8Start, info.Tile8Count, "Tile8Start", "Tile8Count",
-                   doc.Tile8DeclaredCount);
-    number.TileSet(doc.Tile8M.get(), kTile8, info.Tile8MStart, info.Tile8MCount, "Tile8MStart", "Tile8MCount",
-                   doc.Tile8MDeclaredCount);
-    number.TileSet(doc.Tile16.get(), kTile16, info.Tile16Start, info.Tile16Count, "Tile16Start", "Tile16Count");
-    number.TileSet(doc.Tile16M.get(), kTile16, info.Tile16MStart, info.Tile16MCount, "Tile16MStart",
-                   "Tile16MCount");
+void NumberLayout(const TLayoutContent& content, TGraphicsInfo& info, bool writerForm, const TGraphicsInfo* declared,
+                  bool strict) {
+    TLayoutNumbering number(info, writerForm, declared, strict);
+    number.Tables(content.pics > 0, content.picMs > 0, content.sprites > 0);
+    number.Fonts(content.fonts);
+    number.Kind(&TGraphicsInfo::PicStart, &TGraphicsInfo::PicCount, content.pics, kPicNames);
+    number.Kind(&TGraphicsInfo::PicMStart, &TGraphicsInfo::PicMCount, content.picMs, kPicMNames);
+    number.Kind(&TGraphicsInfo::SpriteStart, &TGraphicsInfo::SpriteCount, content.sprites, kSpriteNames);
+    number.TileSet(content.tile8, true, &TGraphicsInfo::Tile8Start, &TGraphicsInfo::Tile8Count, kTile8Names);
+    number.TileSet(content.tile8M, true, &TGraphicsInfo::Tile8MStart, &TGraphicsInfo::Tile8MCount, kTile8MNames);
+    number.TileSet(content.tile16, false, &TGraphicsInfo::Tile16Start, &TGraphicsInfo::Tile16Count, kTile16Names);
+    number.TileSet(content.tile16M, false, &TGraphicsInfo::Tile16MStart, &TGraphicsInfo::Tile16MCount,
+                   kTile16MNames);
     number.Tiles32();
-    number.Kind(info.ExternStart, info.ExternCount, doc.Externs.size(), "ExternStart", "ExternCount");
+    number.Externs(content.externs, content.externStatement);
     number.Finish();
+}
+
+// A present 8x8 set counts the declared tiles when it holds fewer
+// (TGrabbedGraphics::Tile8DeclaredCount).
+std::optional<int64_t> DocumentTiles(const TBitmap* set, int side, int declared = 0) {
+    if (!set) return std::nullopt;
+    return std::max<int64_t>(TileCount(set, side), declared);
+}
+
+TLayoutContent DocumentContent(const TGrabbedGraphics& doc) {
+    TLayoutContent content;
+    content.fonts = int64_t(doc.Fonts.size());
+    content.pics = int64_t(doc.Pics.size());
+    content.picMs = int64_t(doc.PicMs.size());
+    content.sprites = int64_t(doc.Sprites.size());
+    content.tile8 = DocumentTiles(doc.Tile8.get(), kTile8, doc.Tile8DeclaredCount);
+    content.tile8M = DocumentTiles(doc.Tile8M.get(), kTile8, doc.Tile8MDeclaredCount);
+    content.tile16 = DocumentTiles(doc.Tile16.get(), kTile16);
+    content.tile16M = DocumentTiles(doc.Tile16M.get(), kTile16);
+    content.externs = int64_t(doc.Externs.size());
+    return content;
+}
+
+void FillLayout(const TGrabbedGraphics& doc, TGraphicsInfo& info, bool writerForm) {
+    NumberLayout(DocumentContent(doc), info, writerForm, doc.DeclaredLayout.get(), false);
+}
+
+std::optional<int64_t> DeclaredTiles(uint16_t count) {
+    return count > 0 ? std::optional<int64_t>(count) : std::nullopt;
 }
 
 void PutShort(TBytes& out, int64_t value) {
@@ -300,6 +397,11 @@ public:
 
     void SkipChunk() { fOffsets.push_back(-1); }
 
+    // The chunks up to the given one, which the layout leaves unused, are not stored.
+    void SkipTo(int64_t chunk) {
+        while (Number() < chunk) SkipChunk();
+    }
+
     std::vector<int32_t> Finish() {
         Begin();
         return std::move(fOffsets);
@@ -338,23 +440,31 @@ bool IsBlankTile(const TBitmap& set, int x, int y, int side) {
     return true;
 }
 
-// Writes the document's chunks in archive order, reusing one scratch buffer.
+// Writes the document's chunks in archive order, each kind at the start the layout gives it,
+// reusing one scratch buffer.
 class TDocumentChunkWriter {
 public:
-    TDocumentChunkWriter(const TGrabbedGraphics& doc, const TCheckedChunks& checked, TChunkWriter& writer)
-        : fDoc(doc), fChecked(checked), fWriter(writer) {}
+    TDocumentChunkWriter(const TGrabbedGraphics& doc, const TCheckedChunks& checked, const TGraphicsInfo& layout,
+                         TChunkWriter& writer)
+        : fDoc(doc), fChecked(checked), fLayout(layout), fWriter(writer) {}
 
     void WriteAll() {
         WriteTables();
+        if (!fChecked.fonts.empty()) fWriter.SkipTo(fLayout.FontStart);
         for (const TBytes& font : fChecked.fonts) fWriter.WriteNormal(font);
+        if (!fDoc.Pics.empty()) fWriter.SkipTo(fLayout.PicStart);
         for (auto& pic : fDoc.Pics) WriteImage(pic.get(), false);
+        if (!fDoc.PicMs.empty()) fWriter.SkipTo(fLayout.PicMStart);
         for (auto& pic : fDoc.PicMs) WriteImage(pic.get(), true);
+        if (!fDoc.Sprites.empty()) fWriter.SkipTo(fLayout.SpriteStart);
         for (auto& sprite : fDoc.Sprites) WriteImage(sprite ? sprite->bm.get() : nullptr, true);
-        WriteTile8Set(fDoc.Tile8.get(), false);
-        WriteTile8Set(fDoc.Tile8M.get(), true);
-        WriteTile16Set(fDoc.Tile16.get(), fDoc.UsedTile16.get(), false);
-        WriteTile16Set(fDoc.Tile16M.get(), fDoc.UsedTile16M.get(), true);
+        WriteTile8Set(fDoc.Tile8.get(), fLayout.Tile8Start, false);
+        WriteTile8Set(fDoc.Tile8M.get(), fLayout.Tile8MStart, true);
+        WriteTile16Set(fDoc.Tile16.get(), fLayout.Tile16Start, fDoc.UsedTile16.get(), false);
+        WriteTile16Set(fDoc.Tile16M.get(), fLayout.Tile16MStart, fDoc.UsedTile16M.get(), true);
+        if (!fDoc.Externs.empty()) fWriter.SkipTo(fLayout.ExternStart);
         for (auto& ext : fDoc.Externs) WriteExtern(ext.get());
+        fWriter.SkipTo(fLayout.NumChunks);
     }
 
 private:
@@ -364,9 +474,15 @@ private:
     }
 
     void WriteTables() {
-        if (!fDoc.Pics.empty()) fWriter.WriteNormal(fChecked.picTable);
-        if (!fDoc.PicMs.empty()) fWriter.WriteNormal(fChecked.picMTable);
-        if (!fDoc.Sprites.empty()) fWriter.WriteNormal(fChecked.spriteTable);
+        WriteTable(!fDoc.Pics.empty(), fLayout.PicInfo, fChecked.picTable);
+        WriteTable(!fDoc.PicMs.empty(), fLayout.PicMInfo, fChecked.picMTable);
+        WriteTable(!fDoc.Sprites.empty(), fLayout.SpriteInfo, fChecked.spriteTable);
+    }
+
+    void WriteTable(bool present, int64_t chunk, const TBytes& table) {
+        if (!present) return;
+        fWriter.SkipTo(chunk);
+        fWriter.WriteNormal(table);
     }
 
     void WriteImage(const TBitmap* bm, bool masked) {
@@ -378,8 +494,9 @@ private:
         fWriter.WriteNormal(fBytes);
     }
 
-    void WriteTile8Set(const TBitmap* set, bool masked) {
+    void WriteTile8Set(const TBitmap* set, int64_t start, bool masked) {
         if (!set) return;
+        fWriter.SkipTo(start);
         Fresh();
         for (int y = 0; y + kTile8 <= set->fHeight; y += kTile8) {
             for (int x = 0; x + kTile8 <= set->fWidth; x += kTile8) AppendPlanes(fBytes, *set, x, y, kTile8, masked);
@@ -387,8 +504,9 @@ private:
         fWriter.WriteTile(fBytes);
     }
 
-    void WriteTile16Set(const TBitmap* set, const TSet* used, bool masked) {
+    void WriteTile16Set(const TBitmap* set, int64_t start, const TSet* used, bool masked) {
         if (!set) return;
+        fWriter.SkipTo(start);
         int64_t index = 0;
         for (int y = 0; y + kTile16 <= set->fHeight; y += kTile16) {
             for (int x = 0; x + kTile16 <= set->fWidth; x += kTile16, ++index) {
@@ -410,6 +528,7 @@ private:
 
     const TGrabbedGraphics& fDoc;
     const TCheckedChunks& fChecked;
+    const TGraphicsInfo& fLayout;
     TChunkWriter& fWriter;
     TBytes fBytes;
 };
@@ -448,7 +567,7 @@ std::vector<int32_t> TGrabbedGraphics::WriteChunks(const TUrl& url, THuffmanStre
 
     huff.InitWrite(out, huff.hufftree);
     TChunkWriter writer(*out, huff, info->NumChunks);
-    TDocumentChunkWriter(*this, checked, writer).WriteAll();
+    TDocumentChunkWriter(*this, checked, *info, writer).WriteAll();
     std::vector<int32_t> offsets = writer.Finish();
     out->Close();
     return offsets;
@@ -458,6 +577,22 @@ std::shared_ptr<TGraphicsInfo> TGrabbedGraphics::GetGraphicsInfo() {
     auto info = std::make_shared<TGraphicsInfo>();
     FillLayout(*this, *info, false);
     return info;
+}
+
+void CheckDeclaredLayout(const TGraphicsInfo& declared, const std::string& externStatement) {
+    TLayoutContent content;
+    content.fonts = declared.FontCount;
+    content.pics = declared.PicCount;
+    content.picMs = declared.PicMCount;
+    content.sprites = declared.SpriteCount;
+    content.tile8 = DeclaredTiles(declared.Tile8Count);
+    content.tile8M = DeclaredTiles(declared.Tile8MCount);
+    content.tile16 = DeclaredTiles(declared.Tile16Count);
+    content.tile16M = DeclaredTiles(declared.Tile16MCount);
+    content.externs = declared.ExternCount;
+    content.externStatement = externStatement;
+    TGraphicsInfo placed;
+    NumberLayout(content, placed, true, &declared, true);
 }
 
 }  // namespace tavok

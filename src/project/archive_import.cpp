@@ -214,6 +214,8 @@ public:
 
     void Run() {
         ChooseFileNames();
+        // The refusals the bitmap-folder import with the same definition makes as well.
+        if (fDefinition) CheckDefinition(*fDefinition);
         fReader = std::make_shared<TEGAGraphReader>();
         LoadDictionary();
         OpenChunkFile();
@@ -288,15 +290,8 @@ private:
 
     uint8_t ChooseOffsetWidth() {
         if (!fDefinition) return EGAHEAD_DETECT;
-        if (fDefinition->grstarts == 3) {
-            staged.LastGrstartsValue = 3;
-            return EGAHEAD_3BYTE;
-        }
-        if (fDefinition->grstarts == 4) {
-            staged.LastGrstartsValue = 4;
-            return EGAHEAD_4BYTE;
-        }
-        throw Message("unsupported GRSTARTS value: " + std::to_string(fDefinition->grstarts));
+        staged.LastGrstartsValue = fDefinition->grstarts;  // 3 or 4: CheckDefinition refuses others
+        return fDefinition->grstarts == 3 ? EGAHEAD_3BYTE : EGAHEAD_4BYTE;
     }
 
     void LoadHeader(uint8_t widthMode) {

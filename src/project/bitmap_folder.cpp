@@ -1,7 +1,5 @@
 // The bitmap folder: one numbered bitmap per font, picture, masked picture and sprite, one
 // bitmap per tile set, one file per extern and the sprite definition file.
-#include <cctype>
-#include <map>
 #include <vector>
 
 #include "core/log.h"
@@ -46,11 +44,6 @@ const TTileSetName kTile16M = {"_tile16m", "TILE16M", 16};
 
 // Tiles per row of a 16 x 16 set in the folder, when its count allows.
 constexpr int kTile16PerRow = 18;
-
-std::string LowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // ---- Export ----
 
@@ -97,18 +90,6 @@ void TFolderWriter::AddExtern(const TExtern& entry) {
         AddBitmap(StripExt(name), TerminatorToBitmap(terminator), 1, false);
     } else {
         AddFile(name, entry.data);
-    }
-}
-
-// Two externs of the same kind and name (or names that differ only in case, the same file on
-// the file systems of most game installs) would overwrite each other.
-void CheckExternFileNames(const std::vector<TExternPtr>& externs, const std::string& ext) {
-    std::map<std::string, std::string> seen;
-    for (const TExternPtr& entry : externs) {
-        if (!entry) continue;
-        std::string name = entry->GetFileName(ext);
-        auto [it, added] = seen.emplace(LowerCase(name), name);
-        if (!added) throw Message("Two externs would be written to the same file: " + it->second + " and " + name);
     }
 }
 
@@ -302,6 +283,7 @@ void TGrabbedGraphics::GrabFromFolder(const std::string& dir, const std::string&
     Tile16M = tile16M.tiles;
     Tile8DeclaredCount = tile8.declared;
     Tile8MDeclaredCount = tile8M.declared;
+    DeclaredLayout = info ? std::make_shared<TGraphicsInfo>(layout) : nullptr;
     LogShortTileSet(kTile8, tile8);
     LogShortTileSet(kTile8M, tile8M);
     for (size_t i = 0; i < Externs.size(); ++i) Externs[i]->data = std::move(externData[i]);

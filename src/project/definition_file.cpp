@@ -1,5 +1,6 @@
 // The Drovak definition file: reading it into a layout record, importing a bitmap folder with
 // it, and writing one for the document.
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/date_time.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
+#include "project/archive_export.h"
 #include "project/drovak_graphics_info.h"
 #include "project/file_transaction.h"
 #include "project/grabbed_graphics.h"
@@ -211,6 +213,7 @@ void TDefinitionReader::ReadExtern(uint8_t kind) {
     // No archive holds more externs than a 16-bit count: a longer list is refused as it grows.
     Refuse(fExterns.size() == UINT16_MAX, kTooManyExterns);
     fExterns.push_back(entry);
+    fInfo->ExternChunks.push_back(static_cast<int>(chunk));
     fInfo->ExternCount = static_cast<uint16_t>(fExterns.size());
 }
 
@@ -243,6 +246,38 @@ TDrovakGraphicsInfoPtr TDefinitionReader::Read() {
     while (!fParser.Done()) ReadStatement();
     if (fInfo) Finish();
     return fInfo;
+}
+
+std::string UnsupportedGrstartsText(int grstarts) {
+    return "unsupported GRSTARTS value: " + std::to_string(grstarts) +
+           (grstarts == 0 ? " (the definition has no GRSTARTS statement; it must give 3 or 4)" : "");
+}
+
+std::string ExternLineText(const TDrovakGraphicsInfo& info, size_t line) {
+    const std::string statement = info.Externs[line] ? info.Externs[line]->GetKindName() : "EXTERN";
+    const int64_t given = info.ExternChunks[line];
+    const int64_t taken = int64_t(info.ExternStart) + int64_t(line);
+    const std::string where = given >= info.NumChunks ? ", outside CHUNKS " + std::to_string(info.NumChunks)
+                                                      : ", but the externs take the chunks in the order of their lines";
+    return "Error in definition file: " + statement + " chunk " + std::to_string(given) + where +
+           "; the first free chunk is " + std::to_string(taken);
+}
+
+// Each extern line after the first must give the chunk its extern takes.
+void CheckExternLines(const TDrovakGraphicsInfo& info) {
+    const size_t lines = std::min(info.ExternChunks.size(), info.Externs.size());
+    for (size_t i = 1; i < lines; ++i) {
+        if (info.ExternChunks[i] != int64_t(info.ExternStart) + int64_t(i)) throw Message(ExternLineText(info, i));
+    }
+}
+
+// An archive written from a folder puts every chunk where the definition says: its kinds must
+// follow one another without overlapping and fit in CHUNKS, and each extern line must give the
+// chunk its extern takes.
+void CheckChunkNumbers(const TDrovakGraphicsInfo& info) {
+    const bool lines = !info.Externs.empty() && info.Externs[0];
+    CheckDeclaredLayout(info, lines ? info.Externs[0]->GetKindName() : "EXTERN");
+    CheckExternLines(info);
 }
 
 // What the definition reader reads as one name (GAMEEXT, extern lines) or one file name.
@@ -304,6 +339,11 @@ void WriteDefinitionText(const TUrl& url, const std::string& text) {
 
 }  // namespace
 
+void CheckDefinition(const TDrovakGraphicsInfo& info) {
+    if (info.grstarts != 3 && info.grstarts != 4) throw Message(UnsupportedGrstartsText(info.grstarts));
+    CheckExternFileNames(info.Externs, info.ext);
+}
+
 std::shared_ptr<TDrovakGraphicsInfo> TGrabbedGraphics::ParseDrovakDefinition(const std::string& path) {
     TParserPtr parser = TParser::Open(path);
     if (!parser) return nullptr;
@@ -315,6 +355,8 @@ void TGrabbedGraphics::DrovakImport(const std::string& definitionPath, const std
 }
 
 void TGrabbedGraphics::DrovakImport(const std::shared_ptr<TDrovakGraphicsInfo>& info, const std::string& folder) {
+    CheckDefinition(*info);
+    CheckChunkNumbers(*info);
     std::vector<TExternPtr> oldExterns = Externs;
     Externs = info->Externs;
     try {

@@ -24,8 +24,16 @@ public:
     int grstarts = 0;        // width of a chunk offset: 3 or 4
     // One per extern line, in file order, with kind and defname set and data empty.
     std::vector<TExternPtr> Externs;
+    // The chunk number each extern line gives, in file order.
+    std::vector<int> ExternChunks;
 };
 
 using TDrovakGraphicsInfoPtr = std::shared_ptr<TDrovakGraphicsInfo>;
+
+// Refuses a definition that neither conversion can carry out, before anything is read or
+// written: an offset width other than 3 or 4, two externs that would share one folder file.
+// The archive import with a definition and the bitmap-folder import both call it, so that the
+// folder import accepts no definition that the export of its archive would refuse.
+void CheckDefinition(const TDrovakGraphicsInfo& info);
 
 }  // namespace tavok

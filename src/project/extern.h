@@ -31,4 +31,9 @@ public:
 
 using TExternPtr = std::shared_ptr<TExtern>;
 
+// Refuses externs of which two (of the same kind and name, or names that differ only in case,
+// the same file on the file systems of most game installs) would share one file in a bitmap
+// folder of the extension ext. Null entries have no file.
+void CheckExternFileNames(const std::vector<TExternPtr>& externs, const std::string& ext);
+
 }  // namespace tavok

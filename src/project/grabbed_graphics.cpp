@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "archive/graphics_info.h"
 #include "archive/huffman.h"
 #include "core/palettes.h"
 #include "project/extern.h"
@@ -27,6 +28,7 @@ void TGrabbedGraphics::TakeContent(TGrabbedGraphics& staged) {
     std::swap(Tile8DeclaredCount, staged.Tile8DeclaredCount);
     std::swap(Tile8MDeclaredCount, staged.Tile8MDeclaredCount);
     std::swap(Externs, staged.Externs);
+    std::swap(DeclaredLayout, staged.DeclaredLayout);
     std::swap(hufftree, staged.hufftree);
     std::swap(UsedTile16, staged.UsedTile16);
     std::swap(UsedTile16M, staged.UsedTile16M);
@@ -35,23 +37,8 @@ void TGrabbedGraphics::TakeContent(TGrabbedGraphics& staged) {
     std::swap(ImportShortfall, staged.ImportShortfall);
 }
 
-namespace {
-
-int TileChunks(const TBitmapPtr& tiles, int side) {
-    return tiles ? (tiles->fWidth / side) * (tiles->fHeight / side) : 0;
-}
-
-// A table of entries is stored as its entries plus one table chunk.
-int WithTable(size_t count) {
-    return count > 0 ? static_cast<int>(count) + 1 : 0;
-}
-
-}  // namespace
-
 int TGrabbedGraphics::CountChunks() {
-    numchunks = static_cast<int>(Fonts.size()) + WithTable(Pics.size()) + WithTable(PicMs.size()) +
-                WithTable(Sprites.size()) + (Tile8 ? 1 : 0) + (Tile8M ? 1 : 0) +
-                TileChunks(Tile16, 16) + TileChunks(Tile16M, 16) + static_cast<int>(Externs.size());
+    numchunks = GetGraphicsInfo()->NumChunks;
     return 0;
 }
 

@@ -38,6 +38,12 @@ public:
     // keeps it. 0: the layout counts the set's own tiles, as it always does when they are more.
     int Tile8DeclaredCount = 0, Tile8MDeclaredCount = 0;
     std::vector<std::shared_ptr<TExtern>> Externs;
+    // The layout of the definition that the last bitmap-folder import read: an export writes each
+    // kind at the chunk it declares (the chunks between kinds as not stored) and at least as many
+    // chunks as it declares, so that a game finds every chunk where its definition says. A kind
+    // that has grown into the next one's chunks since pushes it back. Null: the kinds follow one
+    // another from chunk 0.
+    std::shared_ptr<TGraphicsInfo> DeclaredLayout;
     int numchunks = 0;
     std::shared_ptr<THuffTree> hufftree;
     std::shared_ptr<TSet> UsedTile16, UsedTile16M;
@@ -56,7 +62,8 @@ public:
                                 std::shared_ptr<TGraphicsInfo> info);
     void DrovakExport(const std::string& dir, const std::string& ext);
 
-    // Sets numchunks to the number of chunks an export of the content would write; returns 0.
+    // Sets numchunks to the number of chunks an export of the content would write (the layout of
+    // GetGraphicsInfo); returns 0.
     int CountChunks();
     // Imports the archive dir/EGAGRAPH.ext (with EGAHEAD.ext and EGADICT.ext, or the names and
     // executable a definition info gives). info is null, a layout or a TDrovakGraphicsInfo.
@@ -84,9 +91,9 @@ public:
 
 protected:
     // Exchanges every content field with staged's: the entry arrays, tile sets (with the 8 x 8
-    // sets' declared counts), dictionary, used-tile sets, lastext, LastGrstartsValue and
-    // ImportShortfall; not DefaultPalette and not numchunks (which CountChunks derives). How an
-    // import that built its result aside commits it.
+    // sets' declared counts), declared layout, dictionary, used-tile sets, lastext,
+    // LastGrstartsValue and ImportShortfall; not DefaultPalette and not numchunks (which
+    // CountChunks derives). How an import that built its result aside commits it.
     void TakeContent(TGrabbedGraphics& staged);
 };
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,38 @@ TEST_F(MenuCommandsTest, ImportFromArchiveRefusesAndCancelsLeavingEverythingAsIt
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
     }
     EXPECT_TRUE(document.Pics.empty());
+}
+
+// An archive of random chunks and offsets with a real dictionary: answered "continue anyway", its
+// import finds nothing, and that is no import: the game shown stays, pages and all.
+TEST_F(MenuCommandsTest, AnArchiveImportThatFindsNothingFailsAndKeepsTheGameShown) {
+    ImportSampleFolder();
+    WriteSampleArchive(game, false);
+    fs::remove(game + "/GFXINFOE.SMP");
+    std::mt19937 random(23);
+    auto noise = [&random](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& byte : bytes) byte = char(random());
+        return bytes;
+    };
+    testing::WriteText(game + "/EGAGRAPH.SMP", noise(6000));
+    testing::WriteText(game + "/EGAHEAD.SMP", noise(300));
+    const std::vector<TBitmapPtr> pictures = document.Pics;
+    UnsavedChanges = true;
+    prompts->confirmAnswers = {true, true};  // discard the edits; continue with the damaged offsets
+    prompts->openAnswers = {game + "/EGAGRAPH.SMP"};
+    ImportFromArchive(document, tabber());
+
+    // The last notice before the failure's own says that the layout will be detected.
+    EXPECT_EQ(prompts->Kinds(), (std::vector<std::string>{"confirm", "open", "confirm", "notify", "notify"}));
+    EXPECT_EQ(LastCall().text, "An error occurred while importing from EGAGRAPH file\n" + game + "/EGAGRAPH.SMP\n\n\"" +
+                                   game + "/EGAGRAPH.SMP\" holds nothing to import: no font, picture, sprite, tile or "
+                                   "extern was found.");
+    EXPECT_EQ(Status(), "Import FAILED!");
+    EXPECT_EQ(PageCounts(), kSampleCounts);
+    EXPECT_EQ(document.Pics, pictures) << "the document is as it was";
+    EXPECT_EQ(document.lastext, "SMP");
+    EXPECT_TRUE(UnsavedChanges);
 }
 
 // ---- Import from bitmap folder... ----

@@ -451,7 +451,7 @@ TEST_F(DefinitionFile, FailedImportKeepsTheOldExterns) {
     auto old = MakeExtern(EXTERN_MISC, "keep");
     old->data = {1, 2, 3};
     fDoc.Externs = {old};
-    std::string def = Write("GALAXY GAMEEXT CK4 CHUNKS 3 MISC 0 a MISC 1 b");
+    std::string def = Write("GALAXY GAMEEXT CK4 GRSTARTS 3 CHUNKS 3 MISC 0 a MISC 1 b");
     std::ofstream(fDir.File("CK4_sprites.txt")) << "";
     std::ofstream(fDir.File("CK4_misc_a.bin")) << "AA";
     try {

@@ -88,8 +88,9 @@ TEST_F(ShortTileSet, EightByEightSetIsWrittenWithItsTilesAndTheLayoutKeepsTheDec
               std::vector<int>({5, 4, 2}));
     EXPECT_EQ(std::vector<int>({layout->Tile8Start, layout->Tile8MStart, layout->Tile16Start}),
               std::vector<int>({0, 1, 2}));
-    // 3 tiles of 32 bytes, 2 masked tiles of 40, then 2 tiles of 128: nothing else in the chunks.
-    EXPECT_EQ(Offsets(game.File("EGAHEAD.KDR")), std::vector<int32_t>({0, 96, 176, 304, 432}));
+    // 3 tiles of 32 bytes, 2 masked tiles of 40, then 2 tiles of 128: nothing else in the chunks,
+    // whose CHUNKS 8 leaves the last four unused.
+    EXPECT_EQ(Offsets(game.File("EGAHEAD.KDR")), std::vector<int32_t>({0, 96, 176, 304, -1, -1, -1, -1, 432}));
     auto definition = doc.GetGraphicsInfo();
     EXPECT_EQ(std::vector<int>({definition->Tile8Count, definition->Tile8MCount}), std::vector<int>({5, 4}));
 
