@@ -395,9 +395,12 @@ void TExternsTab::SetExterns(const std::vector<TExternPtr>& externs) {
 }
 
 std::vector<TExternPtr> TExternsTab::GetExterns() {
-    // A name typed and not yet taken (the focus never left the field) goes with the externs.
-    if (defnameedit && defnameedit->isModified()) DefinitionNameLeft();
+    CommitPendingEdits();
     return EntriesAs<TExtern>("extern");
+}
+
+void TExternsTab::CommitPendingEdits() {
+    if (defnameedit && defnameedit->isModified()) DefinitionNameLeft();
 }
 
 std::string TExternsTab::KindRefusal(const TExternPtr& ext, int kind) {

@@ -77,6 +77,9 @@ public:
     // The name field lost the focus: its text, cleaned, becomes the definition name of the extern
     // that was shown.
     void DefinitionNameLeft();
+    // Takes a name typed into the field and not yet taken (the focus has not left the field for
+    // another widget of the window). Run before anything reads the externs or the edit flag.
+    void CommitPendingEdits();
 
     QPlainTextEdit* textview = nullptr;
     QComboBox* kindbox = nullptr;

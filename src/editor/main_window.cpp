@@ -108,10 +108,7 @@ void TMainWindow::showEvent(QShowEvent* event) {
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
     bool close = false;
-    TMyTab::Guarded([this, &close] {
-        CommitPageEdits(tabber);
-        close = ConfirmDiscardChanges();
-    });
+    TMyTab::Guarded([this, &close] { close = CommitPageEdits(tabber) && ConfirmDiscardChanges(); });
     if (close)
         event->accept();
     else

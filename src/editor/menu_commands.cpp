@@ -188,8 +188,9 @@ bool ConfirmDiscardChanges() {
     return !UnsavedChanges || Ask().Confirm(kDiscardQuestion, true);
 }
 
-void CommitPageEdits(TMyTabber& tabber) {
-    if (tabber.SpriteTab) tabber.SpriteTab->CommitPendingEdits();
+bool CommitPageEdits(TMyTabber& tabber) {
+    if (tabber.ExternsTab) tabber.ExternsTab->CommitPendingEdits();
+    return !tabber.SpriteTab || tabber.SpriteTab->CommitPendingEdits();
 }
 
 void UpdateTabsFromDocument(TGrabbedGraphics& document, TMyTabber& tabber) {
@@ -208,7 +209,6 @@ void UpdateTabsFromDocument(TGrabbedGraphics& document, TMyTabber& tabber) {
 }
 
 void UpdateDocumentFromTabs(TGrabbedGraphics& document, TMyTabber& tabber) {
-    CommitPageEdits(tabber);
     SetStatusText("Adding Fonts...");
     document.Fonts = tabber.FontTab->GetFonts();
     SetStatusText("Adding Pics...");
@@ -225,8 +225,7 @@ void UpdateDocumentFromTabs(TGrabbedGraphics& document, TMyTabber& tabber) {
 }
 
 void ImportFromArchive(TGrabbedGraphics& document, TMyTabber& tabber) {
-    CommitPageEdits(tabber);
-    if (!ConfirmDiscardChanges()) return;
+    if (!CommitPageEdits(tabber) || !ConfirmDiscardChanges()) return;
     const std::string path = Ask().OpenFile("Open EGAGRAPH or Drovak definition file...", "");
     if (path.empty()) return;
     std::shared_ptr<TDrovakGraphicsInfo> info;
@@ -242,8 +241,7 @@ void ImportFromArchive(TGrabbedGraphics& document, TMyTabber& tabber) {
 }
 
 void ImportFromBitmapFolder(TGrabbedGraphics& document, TMyTabber& tabber) {
-    CommitPageEdits(tabber);
-    if (!ConfirmDiscardChanges()) return;
+    if (!CommitPageEdits(tabber) || !ConfirmDiscardChanges()) return;
     const std::string definition = Ask().OpenFile("Open Drovak definition file...", kDefinitionFilter);
     if (definition.empty()) return;
     const std::string folder =
@@ -259,6 +257,7 @@ void ImportFromBitmapFolder(TGrabbedGraphics& document, TMyTabber& tabber) {
 }
 
 void ExportAsArchive(TGrabbedGraphics& document, TMyTabber& tabber) {
+    if (!CommitPageEdits(tabber)) return;
     const std::string path = Ask().SaveFile("Export EGAGRAPH file...", "");
     if (path.empty()) return;
     if (!IsArchiveName(path)) {
@@ -285,6 +284,7 @@ void ExportAsArchive(TGrabbedGraphics& document, TMyTabber& tabber) {
 }
 
 void ExportToBitmapFolder(TGrabbedGraphics& document, TMyTabber& tabber) {
+    if (!CommitPageEdits(tabber)) return;
     const std::string ext = AskFolderExtension(document);
     if (ext.empty()) return;
     const std::string folder = Ask().Folder("Please select the folder into which the files should be exported.");
@@ -301,7 +301,7 @@ void ExportToBitmapFolder(TGrabbedGraphics& document, TMyTabber& tabber) {
 }
 
 void OptimizeSprites(TGrabbedGraphics& /*document*/, TMyTabber& tabber) {
-    CommitPageEdits(tabber);
+    if (!CommitPageEdits(tabber)) return;
     TSpritesTab& sprites = *tabber.SpriteTab;
     if (!sprites.HasSprites()) {
         Ask().Notify("No sprites imported!", false);

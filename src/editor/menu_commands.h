@@ -12,13 +12,16 @@ class TMyTabber;
 // True when the unexported edits may be dropped: at once without edits, else when the user says OK.
 bool ConfirmDiscardChanges();
 
-// Takes what the pages hold but have not yet taken in (values typed into the sprite fields), so
-// the unsaved-changes flag and the pages' entries are complete before anyone reads them.
-void CommitPageEdits(TMyTabber& tabber);
+// Takes what the pages hold but have not yet taken in (values typed into the sprite fields, a
+// name typed on the Externs page), so the unsaved-changes flag and the pages' entries are
+// complete before anyone reads them. False when a typed value was refused (its box shown): the
+// command that asked goes no further. Every command and the window's close question run it first.
+bool CommitPageEdits(TMyTabber& tabber);
 
 // The document's entries into the pages, after an import.
 void UpdateTabsFromDocument(TGrabbedGraphics& document, TMyTabber& tabber);
-// The pages' entries into the document, before an export; the same objects, not copies.
+// The pages' entries into the document, before an export (their edits committed first); the
+// same objects, not copies.
 void UpdateDocumentFromTabs(TGrabbedGraphics& document, TMyTabber& tabber);
 
 void ImportFromArchive(TGrabbedGraphics& document, TMyTabber& tabber);

@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -7,6 +11,7 @@
 #include "archive/huffman.h"
 #include "editor/main_window_fixture.h"
 #include "editor/menu_commands.h"
+#include "editor/externs_page.h"
 #include "editor/program_run.h"
 #include "editor/sprites_page.h"
 #include "imagefiles/bmp_file.h"
@@ -444,6 +449,107 @@ TEST_F(MenuCommandsTest, OptimizeSpritesWantsSpritesAndWarnsWhenNoneIsProtected)
     EXPECT_EQ(prompts->calls[1].options, (std::vector<std::string>{"'Safe' optimizations only (recommended)",
                                                                    "Full optimizations (for Tovi's sprite shifting code)"}));
     EXPECT_EQ(prompts->calls[1].preselected, 0);
+}
+
+// ---- What a page holds but has not taken in ----
+
+// A command run from the menu, or the window's close.
+struct TCommandRun {
+    const char* what;
+    std::function<void(TMainWindow&)> run;
+};
+
+const TCommandRun kCommandRuns[] = {
+    {"Import from EGAGRAPH...", [](TMainWindow& w) { w.RunMenuCommand(MENU_IMPORT_ARCHIVE); }},
+    {"Import from bitmap folder...", [](TMainWindow& w) { w.RunMenuCommand(MENU_IMPORT_FOLDER); }},
+    {"Export as EGAGRAPH...", [](TMainWindow& w) { w.RunMenuCommand(MENU_EXPORT_ARCHIVE); }},
+    {"Export to bitmap folder...", [](TMainWindow& w) { w.RunMenuCommand(MENU_EXPORT_FOLDER); }},
+    {"Optimize sprites...", [](TMainWindow& w) { w.RunMenuCommand(MENU_OPTIMIZE_SPRITES); }},
+    {"closing the window", [](TMainWindow& w) { w.close(); }},
+};
+
+class PendingEditsTest : public MenuCommandsTest {
+protected:
+    // The sample imported, the page shown and its first item selected.
+    void ShowFirstItemOf(int pageIndex) {
+        ImportSampleFolder();
+        tabber().tabber->bar->setCurrentIndex(pageIndex);
+        TMyTab& page = *tabber().tabs[size_t(pageIndex)];
+        page.list->setCurrentRow(0);
+        QCoreApplication::sendPostedEvents(&page, EVENT_UPDATESELECTION);
+    }
+    // Replaces the field's text by typing, as the user does, with the focus left in the field.
+    static void Type(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        ASSERT_TRUE(field->isModified());
+    }
+    void Reset(bool unsaved) {
+        prompts->calls.clear();
+        UnsavedChanges = unsaved;
+        window->show();
+    }
+};
+
+// "zzz" in a sprite field: its box comes first and the command asks nothing after it.
+TEST_F(PendingEditsTest, ARefusedSpriteValueStopsEveryCommandBeforeItsFirstQuestion) {
+    ShowFirstItemOf(3);
+    TSpritesTab& page = *tabber().SpriteTab;
+    const TSpritePtr sprite = page.currentsprite;
+    ASSERT_NE(sprite, nullptr);
+    const int yoff = sprite->yoff;
+    for (const TCommandRun& command : kCommandRuns) {
+        Reset(true);
+        Type(page.edityoff, "zzz");
+        command.run(*window);
+        EXPECT_EQ(prompts->Kinds(), std::vector<std::string>{"notify"}) << command.what;
+        EXPECT_EQ(FirstNotice().text, "You must enter a number between -32768 and 32767!") << command.what;
+        EXPECT_EQ(sprite->yoff, yoff) << command.what;
+        EXPECT_EQ(page.edityoff->text().toStdString(), std::to_string(yoff)) << command.what;
+        EXPECT_TRUE(window->isVisible()) << command.what;
+    }
+}
+
+// A value that passes is stored, and counted as an edit, before the command's first question.
+TEST_F(PendingEditsTest, AnAcceptedSpriteValueIsStoredBeforeEveryCommandsFirstQuestion) {
+    ShowFirstItemOf(3);
+    TSpritesTab& page = *tabber().SpriteTab;
+    const TSpritePtr sprite = page.currentsprite;
+    ASSERT_NE(sprite, nullptr);
+    for (const TCommandRun& command : kCommandRuns) {
+        Reset(false);
+        sprite->xoff = 0;
+        page.UpdateVisualization(0);
+        Type(page.editxoff, "-99");
+        command.run(*window);
+        ASSERT_FALSE(prompts->calls.empty()) << command.what;
+        EXPECT_NE(prompts->calls[0].kind, "notify") << command.what;
+        EXPECT_EQ(sprite->xoff, -99) << command.what;
+        EXPECT_TRUE(UnsavedChanges) << command.what;
+    }
+}
+
+// A name typed into the Externs page's field is an edit: the discard and close questions ask.
+TEST_F(PendingEditsTest, ANameTypedOnTheExternsPageIsAnEditTheQuestionsSee) {
+    ShowFirstItemOf(5);
+    TExternsTab& page = *tabber().ExternsTab;
+    const TExternPtr shown = page.currentextern;
+    ASSERT_NE(shown, nullptr);
+    const TCommandRun asking[] = {kCommandRuns[0], kCommandRuns[1], kCommandRuns[5]};
+    int typed = 0;
+    for (const TCommandRun& command : asking) {
+        Reset(false);
+        const std::string name = "typed" + std::to_string(++typed);
+        Type(page.defnameedit, QString::fromStdString(name));
+        command.run(*window);
+        ASSERT_FALSE(prompts->calls.empty()) << command.what;
+        EXPECT_EQ(prompts->calls[0].kind, "confirm") << command.what;
+        EXPECT_EQ(prompts->calls[0].text, kDiscardQuestion) << command.what;
+        EXPECT_EQ(prompts->calls.size(), 1u) << command.what << ": went on after the question was declined";
+        EXPECT_EQ(shown->defname, name) << command.what;
+        EXPECT_TRUE(window->isVisible()) << command.what;
+    }
 }
 
 // ---- Round trips against the command line ----
