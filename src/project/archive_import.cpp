@@ -102,6 +102,19 @@ std::string ShortfallText(const std::string& graphPath, const TEntryCounts& decl
     return lines.empty() ? std::string() : Quoted(graphPath) + " holds fewer entries than declared:" + lines;
 }
 
+// An archive in which nothing was found: its import would replace a game by an empty document.
+bool HoldsNoEntry(const TGrabbedGraphics& content) {
+    const bool anySprite = std::any_of(content.Sprites.begin(), content.Sprites.end(),
+                                       [](const TSpritePtr& sprite) { return sprite && sprite->bm; });
+    return CountPresent(content.Fonts) == 0 && CountPresent(content.Pics) == 0 && CountPresent(content.PicMs) == 0 &&
+           !anySprite && !content.Tile8 && !content.Tile8M && !content.Tile16 && !content.Tile16M &&
+           content.Externs.empty();
+}
+
+std::string NothingFoundText(const std::string& graphPath) {
+    return Quoted(graphPath) + " holds nothing to import: no font, picture, sprite, tile or extern was found.";
+}
+
 // Runs fn, turning a stream failure (data that ends early or does not fit where it must go)
 // into a message that names what was being read.
 template <class Fn>
@@ -233,6 +246,7 @@ public:
         ReadTileSets();
         MarkUsedTiles();
         ReadExterns();
+        if (HoldsNoEntry(staged)) throw Message(NothingFoundText(fGraphName));
         staged.ImportShortfall = ShortfallText(fGraphName, declared, FoundCounts(staged));
         staged.lastext = fExt;
     }
