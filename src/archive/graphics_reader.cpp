@@ -415,6 +415,10 @@ uint8_t TEGAGraphReader::CheckChunk(int chunk, int expected, uint8_t verbose) {
     int64_t fileSize = ChunkFileSize();
     if (offset < 0) return verdict("empty", 0);
     if (offset >= fileSize) return verdict("past EOF", 0);
+    // An empty chunk is its length 0 alone, which may be the file's last 4 bytes.
+    if (offset + 4 == fileSize && expected == -1 && ChunkStoredSize(chunk) == 4 &&
+        ReadInt32LE(ChunkFileBytes().data() + offset) == 0)
+        return verdict("regular chunk", 1);
     if (offset + 4 >= fileSize) return verdict("less than 4 bytes left", 0);
     if (!dict) return verdict("irregular chunk (illegal expanded size)", 0);
     int64_t n = LeftoverAfterContent(chunk, expected);

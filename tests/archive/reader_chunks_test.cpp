@@ -132,6 +132,27 @@ TEST(ReaderChunks, CheckChunkVerdictsBeforeDecoding) {
     }
 }
 
+// An empty extern is stored as its length 0 alone: a regular chunk, also as the file's last
+// 4 bytes. Four other bytes there are still too few.
+TEST(ReaderChunks, ChunkOfOnlyALengthOfZeroIsRegularAnywhere) {
+    TArchiveBuilder builder(testing::SkewedDictionary());
+    builder.AddNormal(Content(20));
+    builder.AddNormal({});
+    builder.AddNormal(Content(5));
+    builder.AddNormal({});
+    auto reader = builder.MakeReader();
+    for (int chunk : {1, 3}) {
+        TLogCapture log;
+        EXPECT_EQ(reader->CheckChunk(chunk, -1, 1), 1) << chunk;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Checking chunk " + std::to_string(chunk) + " ... regular chunk"});
+        EXPECT_EQ(reader->CheckChunk(chunk, 0, 0), 0) << "as a tile it leaves 4 bytes that are no signature";
+    }
+    TArchiveBuilder other;
+    other.AddNormal(Content(20));
+    other.AddStored({0, 0, 0, 1});
+    EXPECT_EQ(other.MakeReader()->CheckChunk(1, -1, 0), 0);
+}
+
 TEST(ReaderChunks, CheckChunkWithTooLargeLengthIsIllegal) {
     TArchiveBuilder builder(testing::SkewedDictionary());
     TBytes stored;
@@ -172,11 +193,13 @@ TEST(ReaderChunks, CheckChunkAsTileOfAGivenSize) {
 int PlainCheckChunk(const TBytes& file, const TEGAHEAD& head, const THuffTree& dict, int chunk, int64_t expected) {
     if (chunk < 0 || size_t(chunk) >= head.Offsets.size()) return 0;
     const int64_t size = int64_t(file.size()), offset = head.Offsets[size_t(chunk)];
-    if (offset < 0 || offset + 4 >= size) return 0;
+    if (offset < 0 || offset + 4 > size) return 0;
     auto wordAt = [&](int64_t p) {
         return uint32_t(file[size_t(p)]) | uint32_t(file[size_t(p) + 1]) << 8 | uint32_t(file[size_t(p) + 2]) << 16 |
                uint32_t(file[size_t(p) + 3]) << 24;
     };
+    // The file's last 4 bytes are a chunk only as an empty one: its length 0 alone.
+    if (offset + 4 == size) return expected == -1 && head.Sizes[size_t(chunk)] == 4 && wordAt(offset) == 0 ? 1 : 0;
     int64_t pos = offset, left = head.Sizes[size_t(chunk)];
     if (expected == -1) {
         expected = int32_t(wordAt(pos));

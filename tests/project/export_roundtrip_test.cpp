@@ -215,6 +215,27 @@ TEST(ExportRoundTrip, NullEntriesSurviveReimport) {
     ExpectSameArchiveFiles(first.Path(), second.Path(), "NUL");
 }
 
+// An empty extern is a chunk of its length 0 alone, also as the archive's last chunk: the
+// externs come back wherever it stands.
+TEST(ExportRoundTrip, EmptyExternFirstOrLastComesBack) {
+    for (const auto& sizes : {std::vector<size_t>{3, 0}, std::vector<size_t>{0, 3}}) {
+        const std::string what = std::to_string(sizes[0]) + ", " + std::to_string(sizes[1]);
+        TempDir first, second;
+        TGrabbedGraphics doc;
+        doc.Pics = {PaintBitmap(8, 3, [](int x, int y) { return (x + y) % 16; })};
+        for (size_t i = 0; i < sizes.size(); ++i)
+            doc.Externs.push_back(SampleExtern(std::string(sizes[i], 'x'), EXTERN_TEXT, std::to_string(i)));
+        doc.Export(first.Path(), "TST", false, false);
+
+        TGrabbedGraphics back;
+        back.ImportGraphics(first.Path(), "TST", nullptr);
+        EXPECT_EQ(back.ImportShortfall, "") << what;
+        ExpectSameContent(doc, back);
+        back.Export(second.Path(), "TST", false, false);
+        ExpectSameArchiveFiles(first.Path(), second.Path(), "TST");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Documents that hold only a few kinds of entries: the import must find each kind without the
 // others around it (pictures without a font before them, tiles without pictures, ...).
