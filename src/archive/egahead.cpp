@@ -29,15 +29,20 @@ int32_t Read3ByteEntry(const uint8_t* p) {
     return value == kMissing3ByteEntry ? -1 : value;
 }
 
+// The width a table of size bytes can have: 3 or 4, 0 for neither, kEitherWidth for both.
+constexpr int kEitherWidth = 12;
+int WidthsForSize(int64_t size) {
+    if (size % 3 == 0 && size % 4 != 0) return 3;
+    if (size % 4 == 0 && size % 3 != 0) return 4;
+    return size % 12 == 0 ? kEitherWidth : 0;
+}
+
 // A table that could hold either width is taken as 4-byte entries unless its 4-byte values
 // ever decrease (entries of -1 aside).
-int DetectedEntrySize(const std::vector<uint8_t>& table) {
-    if (table.size() % 3 == 0 && table.size() % 4 != 0) return 3;
-    if (table.size() % 4 == 0 && table.size() % 3 != 0) return 4;
-    if (table.size() % 12 != 0) return 0;
-    if (table.empty()) throw TStreamReadException();
+int WidthOfRisingValues(const std::vector<uint8_t>& table) {
+    if (table.size() < 4) throw TStreamReadException();
     int64_t reference = Read4ByteEntry(table.data());
-    for (size_t at = 4; at < table.size(); at += 4) {
+    for (size_t at = 4; at + 4 <= table.size(); at += 4) {
         int32_t value = Read4ByteEntry(table.data() + at);
         if (value == -1) continue;
         if (value - reference < 0) return 3;
@@ -46,8 +51,9 @@ int DetectedEntrySize(const std::vector<uint8_t>& table) {
     return 4;
 }
 
-std::vector<int32_t> ParseEntries(const std::vector<uint8_t>& table, int entrySize) {
-    std::vector<int32_t> offsets(table.size() / size_t(entrySize));
+// The first maxEntries entries of the table (all when it holds fewer).
+std::vector<int32_t> ParseEntries(const std::vector<uint8_t>& table, int entrySize, int64_t maxEntries) {
+    std::vector<int32_t> offsets(size_t(std::min<int64_t>(maxEntries, int64_t(table.size()) / entrySize)));
     for (size_t i = 0; i < offsets.size(); ++i) {
         const uint8_t* p = table.data() + i * size_t(entrySize);
         offsets[i] = entrySize == 4 ? Read4ByteEntry(p) : Read3ByteEntry(p);
@@ -65,6 +71,13 @@ void AddMissingEndEntry(TEGAHEAD& head, int64_t graphSize) {
             " bytes before end of graphics file.");
     head.Offsets.push_back(int32_t(graphSize));
     head.EntryCount = int(head.Offsets.size());
+}
+
+// The entry read last ends the data the layout uses; what follows it is left unread.
+void LogUnreadEntries(int entries, int entrySize, int64_t unread) {
+    LogLine("EGAHEAD holds more entries than the layout can use: read the first " + std::to_string(entries) +
+            " entries of " + std::to_string(entrySize) + " bytes and left the " + std::to_string(unread) +
+            " bytes after them unread.");
 }
 
 }  // namespace
@@ -92,23 +105,32 @@ void TEGAHEAD::SaveToFile(const TUrl& target) const {
     CloseWriteTarget(*output);
 }
 
-TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int* widthOut) {
+TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int* widthOut, int64_t maxEntries) {
     TStreamPtr input = ReadStream(source);
     if (!input) return nullptr;
-    std::vector<uint8_t> table(size_t(TableSize(*input)));
-    input->ReadBytes(table.data(), int64_t(table.size()));
-    int entrySize = mode == EGAHEAD_DETECT ? DetectedEntrySize(table) : mode == EGAHEAD_4BYTE ? 4 : 3;
+    const int64_t size = TableSize(*input);
+    int entrySize = mode == EGAHEAD_DETECT ? WidthsForSize(size) : mode == EGAHEAD_4BYTE ? 4 : 3;
     if (entrySize == 0) {
         Notices::Notify(kIllegalEGAHEADSize, true);
         input->Close();
         return nullptr;
     }
+    // Entries past those the layout can use are not read, however long the table is. The test
+    // of a table that could have either width reads 4-byte values.
+    maxEntries = std::clamp<int64_t>(maxEntries, 0, std::numeric_limits<int>::max());
+    const int readWidth = entrySize == kEitherWidth ? 4 : entrySize;
+    std::vector<uint8_t> table(size_t(std::min(size, maxEntries * readWidth)));
+    input->ReadBytes(table.data(), int64_t(table.size()));
+    if (entrySize == kEitherWidth) entrySize = WidthOfRisingValues(table);
     auto head = std::make_shared<TEGAHEAD>();
-    head->Offsets = ParseEntries(table, entrySize);
+    head->Offsets = ParseEntries(table, entrySize, maxEntries);
     head->EntryCount = int(head->Offsets.size());
     head->entrysize = entrySize;
     if (widthOut) *widthOut = entrySize;
-    AddMissingEndEntry(*head, graphSize);
+    if (size / entrySize > maxEntries)
+        LogUnreadEntries(head->EntryCount, entrySize, size - int64_t(head->EntryCount) * entrySize);
+    else
+        AddMissingEndEntry(*head, graphSize);
     head->ComputeSizes();
     input->Close();
     return head;

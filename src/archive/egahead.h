@@ -12,6 +12,10 @@ constexpr uint8_t EGAHEAD_DETECT = 0;
 constexpr uint8_t EGAHEAD_4BYTE = 1;
 constexpr uint8_t EGAHEAD_3BYTE = 2;
 
+// The most entries of an offset table that are read when the layout does not say how many chunks
+// there are: a layout names its chunks by 16-bit numbers.
+constexpr int64_t kMaxEGAHEADEntries = 65536;
+
 extern const char* const kIllegalEGAHEADSize;  // "ERROR: EGAHEAD has illegal file size!"
 
 // The chunk offset table of an archive. The last entry is the end of the data, so the archive
@@ -39,6 +43,9 @@ using TEGAHEADPtr = std::shared_ptr<TEGAHEAD>;
 // (after the serious notice kIllegalEGAHEADSize) when detection finds a size that is a multiple
 // of neither 3 nor 4. graphSize > 0 is the chunk file's size: a table whose last offset lies
 // more than 4 bytes before it gains it as end entry (logged). widthOut receives the width read.
-TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int* widthOut = nullptr);
+// At most maxEntries entries are read; the bytes after them are not (the log says how many), and
+// the last entry read is then the end entry.
+TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int* widthOut = nullptr,
+                        int64_t maxEntries = kMaxEGAHEADEntries);
 
 }  // namespace tavok

@@ -110,7 +110,58 @@ TEST(EGAHEADFile, MissingChunksAndSizes) {
     EXPECT_EQ(head4->Sizes, (std::vector<int32_t>{50, 0, 30, 0}));
 }
 
+// The top bit of a 3-byte entry belongs to the offset: only FF FF FF stands for a chunk that
+// is not stored.
+TEST(EGAHEADFile, ThreeByteEntriesFrom0x800000AreOffsets) {
+    const Bytes table = Entries3({0, 0x7FFFFF, 0x800000, 0xABCDEF, 0xFFFFFE, -1});
+    TEGAHEADPtr head = LoadEGAHEAD(*testing::ReadOnly(table), EGAHEAD_3BYTE, 0);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->Offsets, (std::vector<int32_t>{0, 0x7FFFFF, 0x800000, 0xABCDEF, 0xFFFFFE, -1}));
+    EXPECT_EQ(head->Sizes[2], 0xABCDEF - 0x800000);
+    testing::TempDir dir;
+    head->SaveToFile(dir.File("h3"));
+    EXPECT_EQ(testing::ReadFile(dir.File("h3")), table);
+}
+
 using EGAHEADEndEntry = testing::LogInTempDir;
+
+// A table longer than the layout can use is read only as far as it can: the bytes after the
+// last entry it can use stay unread (a stream is left right after that entry), and the log
+// says how many there were. The last entry read ends the data; no end entry is added.
+TEST_F(EGAHEADEndEntry, NoMoreEntriesAreReadThanTheLayoutCanUse) {
+    Bytes fourByte = Entries4({0, 10, 20, 30, 40});
+    fourByte.resize(fourByte.size() + 1000, 0xFF);
+    auto stream = testing::ReadOnly(fourByte);
+    TEGAHEADPtr head = LoadEGAHEAD(*stream, EGAHEAD_4BYTE, 5000, nullptr, 3);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->Offsets, (std::vector<int32_t>{0, 10, 20}));
+    EXPECT_EQ(head->Sizes, (std::vector<int32_t>{10, 10, 0}));
+    EXPECT_EQ(stream->Pos(), 12);
+    EXPECT_NE(LogText().find("EGAHEAD holds more entries than the layout can use: read the first 3 entries of 4 "
+                             "bytes and left the 1008 bytes after them unread.\r\n"),
+              std::string::npos);
+
+    // Without a count from the layout, at most 65,536 entries; detection reads 4-byte values.
+    Bytes rising;
+    for (uint32_t i = 0; i < 70000; ++i)
+        for (int k = 0; k < 4; ++k) rising.push_back(uint8_t((i * 8) >> (8 * k)));
+    stream = testing::ReadOnly(rising);
+    int width = 0;
+    head = LoadEGAHEAD(*stream, EGAHEAD_DETECT, 0, &width);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(head->EntryCount, 65536);
+    EXPECT_EQ(head->Offsets.back(), 65535 * 8);
+    EXPECT_EQ(stream->Pos(), 4 * 65536);
+    EXPECT_NE(LogText().find("read the first 65536 entries of 4 bytes and left the 17856 bytes"), std::string::npos);
+
+    // A table that could have either width is tested on the bytes read, then cut to its width.
+    head = LoadEGAHEAD(*testing::ReadOnly(Entries3({0, 100, 200, 300, 400, 500, 600, 700})), EGAHEAD_DETECT, 0,
+                       &width, 5);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(head->Offsets, (std::vector<int32_t>{0, 100, 200, 300, 400}));
+}
 
 TEST_F(EGAHEADEndEntry, AddedWhenTheTableEndsEarly) {
     TEGAHEADPtr head = LoadEGAHEAD(*testing::ReadOnly(Entries3({0, 500, 990})), EGAHEAD_3BYTE, 1000);
