@@ -318,7 +318,7 @@ void TExternsTab::UpdateVisualization(int index) {
         picpanel->Hide();
         defnameedit->clear();
         defnameedit->setEnabled(false);
-    defnameedit->setAcceptDrops(false);
+        kindbox->setCurrentIndex(-1);
         kindbox->setEnabled(false);
         currentextern = nullptr;
         return;

@@ -321,6 +321,19 @@ TEST_F(ExternsPageShown, SetExternsNamesTheItemsAndGetExternsGivesTheSameObjects
     }
 }
 
+// The disabled kind box of a page without a selection names no kind, not the last one shown.
+TEST_F(ExternsPageShown, APageShowingNoExternShowsNoKind) {
+    page.UpdateSelection(-1);
+    EXPECT_EQ(page.kindbox->currentIndex(), -1);
+    EXPECT_TRUE(page.kindbox->currentText().isEmpty());
+    ShowOnly(Extern(Counting(0, 4), EXTERN_DEMO));
+    ASSERT_EQ(page.kindbox->currentText(), "DEMO");
+    page.SetExterns({});
+    EXPECT_FALSE(page.kindbox->isEnabled());
+    EXPECT_EQ(page.kindbox->currentIndex(), -1);
+    EXPECT_TRUE(page.kindbox->currentText().isEmpty());
+}
+
 TEST_F(ExternsPageShown, ViewsFillTheirRectanglesAndFollowThePage) {
     const auto expectLayout = [this](int W, int H) {
         EXPECT_EQ(page.textview->geometry(), QRect(190, 5, W - 195, H - 35));
