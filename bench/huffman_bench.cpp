@@ -190,7 +190,7 @@ void BM_HuffDecodeTableBuild(benchmark::State& state) {
     TCorpus* corpus = Synthetic();
     for (auto _ : state) {
         THuffDecodeTable table(*corpus->tree);
-        benchmark::DoNotOptimize(table.Steps());
+        benchmark::DoNotOptimize(table.Entry(0));
     }
 }
 

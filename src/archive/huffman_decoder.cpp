@@ -1,7 +1,8 @@
 #include "archive/huffman_decoder.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "archive/bit_words.h"
 
 namespace tavok {
 
@@ -18,6 +19,128 @@ const THuffNode* NodeAt(const THuffTree& tree, int i) {
     return size_t(i) < tree.Nodes.size() ? tree.Nodes[size_t(i)].get() : nullptr;
 }
 
+// Stores the first count of a table entry's leaves.
+void CopyLeaves(uint64_t leaves, int count, uint8_t* out) {
+    for (int k = 0; k < count; ++k) out[k] = uint8_t(leaves >> (8 * k));
+}
+
+// One call's walk over its input. The buffer holds the bits not yet taken, the next one lowest;
+// the bits above count are zero or already the true bits that follow, so that a refill may OR
+// them in again.
+template <bool kStore>
+class TBitWalk {
+public:
+    TBitWalk(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, uint8_t* out, int node)
+        : fTable(table), fBegin(in), fNext(in), fEnd(in + inLength), fOut(out), fNode(node) {}
+
+    // Walks until wanted bytes are made, the input ends or the walk breaks.
+    void Run(int64_t wanted) {
+        while (fProduced < wanted && fNode != HUFF_NO_NODE) {
+            if (fNode != HUFF_ROOT) {
+                if (!WalkToLeaf()) return;
+            } else if (fEnd - fNext >= 8 && wanted - fProduced >= kFastRoom) {
+                RunFast(wanted);
+            } else if (!TakeEntryCarefully(wanted) && !WalkToLeaf()) {
+                return;
+            }
+        }
+    }
+    // Input bytes read: all of them, or up to the one in which the last wanted byte ended,
+    // whose remaining bits are then walked without making anything.
+    int64_t Finish(int64_t wanted) {
+        if (fProduced < wanted || fNode == HUFF_NO_NODE) return fEnd - fBegin;
+        const int64_t taken = 8 * (fNext - fBegin) - fCount;
+        const int64_t consumed = (taken + 7) / 8;
+        for (int64_t rest = 8 * consumed - taken; rest > 0 && fNode != HUFF_NO_NODE; --rest) Step<false>();
+        return consumed;
+    }
+    int64_t Produced() const { return fProduced; }
+    int Node() const { return fNode; }
+
+private:
+    // Four look-ups take at most 48 of the 56 bits a refill leaves; each makes at most six bytes
+    // and stores eight.
+    static constexpr int kLookups = 4;
+    static constexpr int64_t kFastRoom = kLookups * THuffDecodeTable::kMaxLeaves + 8;
+
+    void RunFast(int64_t wanted) {
+        while (fEnd - fNext >= 8 && wanted - fProduced >= kFastRoom) {
+            fBuffer |= LoadBitWord(fNext) << fCount;
+            fNext += (63 - fCount) >> 3;
+            fCount |= 56;
+            for (int k = 0; k < kLookups; ++k) {
+                const uint64_t entry = fTable.Entry(fBuffer);
+                if (THuffDecodeTable::CountOf(entry) == 0) {
+                    TakeBits(THuffDecodeTable::kBits);
+                    fNode = THuffDecodeTable::NodeOf(entry);
+                    if (fNode != HUFF_ROOT) return;
+                    continue;
+                }
+                if constexpr (kStore) StoreBitWord(fOut + fProduced, THuffDecodeTable::LeavesOf(entry));
+                fProduced += THuffDecodeTable::CountOf(entry);
+                TakeBits(THuffDecodeTable::BitsOf(entry));
+            }
+        }
+    }
+
+    // Near the end of the input or of the room: an entry whose bits are all there and whose
+    // leaves are all wanted.
+    bool TakeEntryCarefully(int64_t wanted) {
+        if (!RefillBytes()) return false;
+        const uint64_t entry = fTable.Entry(fBuffer);
+        const int leaves = THuffDecodeTable::CountOf(entry);
+        if (leaves == 0 || THuffDecodeTable::BitsOf(entry) > fCount || leaves > wanted - fProduced) return false;
+        if constexpr (kStore) CopyLeaves(THuffDecodeTable::LeavesOf(entry), leaves, fOut + fProduced);
+        fProduced += leaves;
+        TakeBits(THuffDecodeTable::BitsOf(entry));
+        return true;
+    }
+
+    // Walks bit by bit until a leaf is made: false when the input ends first or the walk breaks.
+    bool WalkToLeaf() {
+        for (;;) {
+            if (fCount == 0 && !RefillBytes()) return false;
+            if (Step<true>()) return true;
+            if (fNode == HUFF_NO_NODE) return false;
+        }
+    }
+
+    // Takes one bit; true when it reached a leaf, which is made when kMake is set.
+    template <bool kMake>
+    bool Step() {
+        const uint16_t child = fTable.Child(fNode, unsigned(fBuffer));
+        TakeBits(1);
+        if (child < 256) {
+            if constexpr (kStore && kMake) fOut[fProduced] = uint8_t(child);
+            if constexpr (kMake) ++fProduced;
+            fNode = HUFF_ROOT;
+            return true;
+        }
+        fNode = child <= HUFF_ROOT_VALUE ? child - 256 : HUFF_NO_NODE;
+        return false;
+    }
+
+    // Keeps the count at most 56, as the fast refill needs.
+    bool RefillBytes() {
+        for (; fCount <= 48 && fNext < fEnd; fCount += 8) fBuffer |= uint64_t(*fNext++) << fCount;
+        return fCount > 0;
+    }
+    void TakeBits(int n) {
+        fBuffer >>= n;
+        fCount -= n;
+    }
+
+    const THuffDecodeTable& fTable;
+    const uint8_t* const fBegin;
+    const uint8_t* fNext;
+    const uint8_t* const fEnd;
+    uint8_t* const fOut;
+    uint64_t fBuffer = 0;
+    int fCount = 0;
+    int fNode;
+    int64_t fProduced = 0;
+};
+
 }  // namespace
 
 THuffDecodeTable::TChildren THuffDecodeTable::ChildrenOf(const THuffTree& tree) {
@@ -30,21 +153,8 @@ THuffDecodeTable::TChildren THuffDecodeTable::ChildrenOf(const THuffTree& tree) 
     return children;
 }
 
-// A byte's step is the steps of its two nibbles, low nibble first, so the 8-bit walks are
-// made from 4-bit walks instead of walking every (node, byte) bit by bit.
-THuffDecodeTable::THuffDecodeTable(const THuffTree& tree)
-    : fChildren(ChildrenOf(tree)), fSteps(size_t(HUFF_NO_NODE + 1) * 256), fLeaves(fSteps.size()) {
-    std::vector<TNibbleStep> nibbles(size_t(HUFF_NO_NODE + 1) * 16);
-    for (int node = 0; node < HUFF_NODE_COUNT; ++node)
-        for (int nibble = 0; nibble < 16; ++nibble) nibbles[size_t(node) * 16 + nibble] = WalkNibble(node, nibble);
-    for (int nibble = 0; nibble < 16; ++nibble) nibbles[size_t(HUFF_NO_NODE) * 16 + nibble] = {HUFF_NO_NODE, 0, 0};
-    for (int node = 0; node <= HUFF_NO_NODE; ++node)
-        for (int byte = 0; byte < 256; ++byte) {
-            const TNibbleStep& low = nibbles[size_t(node) * 16 + (byte & 15)];
-            const TNibbleStep& high = nibbles[size_t(low.next) * 16 + (byte >> 4)];
-            fSteps[Index(node, uint8_t(byte))] = {high.next, uint8_t(low.count + high.count)};
-            fLeaves[Index(node, uint8_t(byte))] = low.leaves | uint64_t(high.leaves) << (8 * low.count);
-        }
+THuffDecodeTable::THuffDecodeTable(const THuffTree& tree) : fChildren(ChildrenOf(tree)) {
+    for (unsigned bits = 0; bits < kEntries; ++bits) fEntries[bits] = MakeEntry(bits);
 }
 
 bool THuffDecodeTable::Matches(const THuffTree& tree) const {
@@ -56,77 +166,43 @@ bool THuffDecodeTable::Matches(const THuffTree& tree) const {
     return true;
 }
 
-THuffDecodeTable::TNibbleStep THuffDecodeTable::WalkNibble(int node, int nibble) const {
-    TNibbleStep step{0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-        uint16_t child = fChildren[2 * node + ((nibble >> k) & 1)];
+// The whole code words in the bits, walked from the root; a walk that breaks keeps the leaves
+// before the break, so that the look-up after them meets it again.
+uint64_t THuffDecodeTable::MakeEntry(unsigned bits) const {
+    uint64_t leaves = 0;
+    int count = 0, used = 0, node = HUFF_ROOT;
+    for (int k = 0; k < kBits && count < kMaxLeaves; ++k) {
+        const uint16_t child = Child(node, bits >> k);
         if (child < 256) {
-            step.leaves |= uint32_t(child) << (8 * step.count++);
+            leaves |= uint64_t(child) << (8 * count++);
+            used = k + 1;
             node = HUFF_ROOT;
         } else if (child <= HUFF_ROOT_VALUE) {
             node = child - 256;
         } else {
-            step.next = HUFF_NO_NODE;
-            return step;
+            node = HUFF_NO_NODE;
+            break;
         }
     }
-    step.next = uint8_t(node);
-    return step;
+    if (count == 0) return uint64_t(kBits) | uint64_t(node) << 8;
+    return uint64_t(used) | leaves << 8 | uint64_t(count) << 56;
 }
 
-// Each step makes at most eight bytes, so the first (wanted - made) / 8 input bytes can be
-// walked without looking at the count.
-int64_t THuffDecoder::Count(const uint8_t* in, int64_t inLength, int64_t wanted, int64_t& consumed) {
-    const THuffDecodeStep* steps = fTable.Steps();
-    int node = fNode;
-    int64_t produced = 0, i = 0;
-    for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;) {
-        for (int64_t end = i + safe; i < end; ++i) {
-            THuffDecodeStep step = steps[THuffDecodeTable::Index(node, in[i])];
-            produced += step.count;
-            node = step.next;
-        }
-    }
-    while (i < inLength && produced < wanted) {
-        THuffDecodeStep step = steps[THuffDecodeTable::Index(node, in[i++])];
-        produced += step.count;
-        node = step.next;
-    }
-    fNode = node;
-    consumed = i;
-    return std::min(produced, wanted);
+template <bool kStore>
+int64_t THuffDecoder::Run(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t wanted, int64_t& consumed) {
+    TBitWalk<kStore> walk(fTable, in, std::max<int64_t>(inLength, 0), out, fNode);
+    walk.Run(wanted);
+    consumed = walk.Finish(wanted);
+    fNode = walk.Node();
+    return walk.Produced();
 }
 
-// The walk's node lives in a local: the stores into out (bytes, which may alias anything) would
-// otherwise make the compiler reload and store the member at every input byte.
 int64_t THuffDecoder::Decode(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t wanted, int64_t& consumed) {
-    if (!out) return Count(in, inLength, wanted, consumed);
-    const THuffDecodeStep* steps = fTable.Steps();
-    const uint64_t* leaves = fTable.Leaves();
-    int node = fNode;
-    int64_t produced = 0, i = 0;
-    // While eight bytes fit, store all of a step's leaves and keep the ones it made.
-    for (int64_t safe; (safe = std::min(inLength - i, (wanted - produced) / 8)) > 0;) {
-        for (int64_t end = i + safe; i < end; ++i) {
-            size_t at = THuffDecodeTable::Index(node, in[i]);
-            THuffDecodeStep step = steps[at];
-            uint64_t made = leaves[at];
-            std::memcpy(out + produced, &made, 8);
-            produced += step.count;
-            node = step.next;
-        }
+    if (wanted <= 0) {
+        consumed = 0;
+        return 0;
     }
-    while (i < inLength && produced < wanted) {
-        size_t at = THuffDecodeTable::Index(node, in[i++]);
-        THuffDecodeStep step = steps[at];
-        int64_t take = std::min<int64_t>(step.count, wanted - produced);
-        CopyLeaves(leaves[at], take, out + produced);
-        produced += take;
-        node = step.next;
-    }
-    fNode = node;
-    consumed = i;
-    return produced;
+    return out ? Run<true>(in, inLength, out, wanted, consumed) : Run<false>(in, inLength, out, wanted, consumed);
 }
 
 int HuffCheckSpan(const THuffDecodeTable& table, const uint8_t* in, int64_t inLength, int compressed, int expanded,

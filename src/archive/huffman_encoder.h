@@ -1,7 +1,5 @@
 #pragma once
 #include <array>
-#include <bit>
-#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -34,50 +32,30 @@ private:
 };
 
 // Pushes code words through a 64-bit bit buffer: bits fill each output byte from bit 0 up.
-// Whole bytes go to the stream in blocks; fewer than 8 bits stay pending.
+// While a run of bytes is coded the buffer lives in a register and goes out by 8-byte stores;
+// whole bytes go to the stream in blocks, fewer than 8 bits stay pending.
 class THuffBitWriter {
 public:
     THuffBitWriter(TStream& output, uint8_t pendingByte, int pendingBits)
         : fOutput(output), fAcc(pendingByte), fBits(pendingBits) {}
 
-    void PutCode(const THuffEncodeTable& table, uint8_t byte) {
-        const THuffEncodeTable::TFirstWord& word = table.FirstWord(byte);
-        if (word.length <= 32) Put(word.bits, word.length);
-        else PutLongCode(table.Code(byte));
-    }
+    void PutCodes(const THuffEncodeTable& table, const uint8_t* bytes, int64_t count);
     // Sends every whole byte to the stream and hands back what is pending.
     void Finish(uint8_t& pendingByte, int& pendingBits);
     int64_t BytesWritten() const { return fWritten + fFill; }
 
 private:
-    static constexpr int kBlock = 8192;
-    void Put(uint32_t bits, int n) {
-        fAcc |= uint64_t(bits) << fBits;
-        fBits += n;
-        if (fBits >= 32) {
-            StoreWord(uint32_t(fAcc));
-            fAcc >>= 32;
-            fBits -= 32;
-            if (fFill >= kBlock) Drain();
-        }
-    }
-    void StoreWord(uint32_t word) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(fBlock + fFill, &word, 4);
-        } else {
-            for (int k = 0; k < 4; ++k) fBlock[fFill + k] = uint8_t(word >> (8 * k));
-        }
-        fFill += 4;
-    }
-    void PutLongCode(const THuffFastCode& code);
+    static constexpr int kBlock = 16384;
+    static constexpr int kMaxCodeBytes = 32;  // a code word has at most 256 bits
+    void PutRun(const THuffEncodeTable& table, const uint8_t* bytes, int64_t count);
     void Drain();
 
     TStream& fOutput;
     uint64_t fAcc;
-    int fBits;
+    int fBits;  // 0..7 bits pending in fAcc
     int fFill = 0;
     int64_t fWritten = 0;
-    uint8_t fBlock[kBlock + 8];
+    uint8_t fBlock[kBlock + 8];  // a store may reach 8 bytes past the last whole byte
 };
 
 }  // namespace tavok

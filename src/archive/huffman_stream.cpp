@@ -66,8 +66,7 @@ int64_t THuffmanStream::Write(const void* bytes, int64_t count) {
     const THuffEncodeTable& table = hufftree->EncodeTable();
     if (hufftree->isdummy) return stream->Write(bytes, count);
     THuffBitWriter writer(*stream, buffer, PendingBits(bit));
-    const auto* in = static_cast<const uint8_t*>(bytes);
-    for (int64_t i = 0; i < count; ++i) writer.PutCode(table, in[i]);
+    writer.PutCodes(table, static_cast<const uint8_t*>(bytes), count);
     int pending = 0;
     writer.Finish(buffer, pending);
     bit = uint16_t(1 << pending);
@@ -97,32 +96,17 @@ bool THuffmanStream::PullInputByte() {
     return true;
 }
 
-// Whole bytes go through the decode table while the call wants more than they give (or the
-// byte ends on a code-word boundary); the rest goes bit by bit, so that a call ends right after
-// its last code word and the next call starts at the root with the bits left.
+// Bit by bit, so that a call ends right after its last code word and the next call starts at
+// the root with the bits left.
 int64_t THuffmanStream::ReadCoded(uint8_t* out, int64_t count) {
     const THuffDecodeTable& table = hufftree->DecodeTable();
-    const std::vector<THuffNodePtr>& nodes = hufftree->Nodes;
     bit = SaneReadMask(bit);
     int node = HUFF_ROOT;
     int64_t stored = 0;
     while (stored < count && !Eof()) {
         if (bit == kNoBitsLeft && !PullInputByte()) break;
-        if (bit == 1) {
-            size_t at = THuffDecodeTable::Index(node, buffer);
-            THuffDecodeStep step = table.Steps()[at];
-            int64_t room = count - stored;
-            if (step.next != HUFF_NO_NODE && (step.count < room || (step.count == room && step.next == HUFF_ROOT))) {
-                CopyLeaves(table.Leaves()[at], step.count, out + stored);
-                stored += step.count;
-                node = step.next;
-                bit = kNoBitsLeft;
-                continue;
-            }
-        }
         for (; bit < kNoBitsLeft && stored < count; bit = uint16_t(bit << 1)) {
-            const THuffNode* current = size_t(node) < nodes.size() ? nodes[node].get() : nullptr;
-            uint16_t child = !current ? 0xFFFF : (buffer & bit) ? current->Bit1 : current->Bit0;
+            uint16_t child = table.Child(node, (buffer & bit) != 0);
             if (child > HUFF_ROOT_VALUE) {
                 fBroken = true;
                 return stored;
@@ -212,9 +196,7 @@ int64_t HuffCompress(const TUrl& in, const TUrl& out, const THuffTreePtr& tree) 
         ForEachBlock(*input, [&](const uint8_t* bytes, int64_t n) { output->WriteBytes(bytes, n); });
     } else {
         THuffBitWriter writer(*output, 0, 0);
-        ForEachBlock(*input, [&](const uint8_t* bytes, int64_t n) {
-            for (int64_t i = 0; i < n; ++i) writer.PutCode(table, bytes[i]);
-        });
+        ForEachBlock(*input, [&](const uint8_t* bytes, int64_t n) { writer.PutCodes(table, bytes, n); });
         uint8_t pending = 0;
         int pendingBits = 0;
         writer.Finish(pending, pendingBits);

@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <cstdlib>
 
 #include "editor/editor_state.h"
 #include "editor/prompts.h"
@@ -20,20 +19,18 @@ namespace tavok {
 namespace {
 
 constexpr int kDialogWidth = 300, kDialogHeight = 60;
-constexpr int kPaletteDifferenceLimit = 200;
+constexpr size_t kGameColours = 16;
 
-int ChannelDifference(uint32_t a, uint32_t b) {
-    int sum = 0;
-    for (int shift : {16, 8, 0}) sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
-    return sum;
+// A table of the 16 colours or more whose first 16 are not the editor's.
+bool StraysFromEditorPalette(const TBitmap& bitmap) {
+    return bitmap.fColorTable && bitmap.fColorTable->size() >= kGameColours &&
+           PaletteDifference(*bitmap.fColorTable, *EditorPalette, kGameColours) >= kPaletteDifferenceLimit;
 }
 
-// Red, green and blue differences of the first 16 entries; missing entries count as 0.
-int PaletteDifference(const TPalette& palette, const TPalette& reference) {
-    auto entry = [](const TPalette& table, size_t i) { return i < table.size() ? table[i] : 0u; };
-    int sum = 0;
-    for (size_t i = 0; i < 16; ++i) sum += ChannelDifference(entry(palette, i), entry(reference, i));
-    return sum;
+// The pixmap in the editor palette's nearest colours; a game picture's transparent pixels hidden.
+TBitmapPtr ByColour(const TPixmapPtr& pixmap, TPixelValues values) {
+    if (values == TPixelValues::ByIndex) return PixmapToBitmap(pixmap, *EditorPalette);
+    return PixmapToGameBitmap(pixmap, *EditorPalette);
 }
 
 std::string PaletteQuestion(const std::string& path) {
@@ -74,18 +71,16 @@ constexpr Qt::WindowFlags kDialogFlags =
 
 }  // namespace
 
-TBitmapPtr LoadBitmapChecked(const std::string& path) {
-    TBitmapPtr bitmap = LoadBitmapFile(path);
-    if (bitmap && bitmap->fColorTable && bitmap->fColorTable->size() >= 16 &&
-        PaletteDifference(*bitmap->fColorTable, *EditorPalette) >= kPaletteDifferenceLimit) {
-        switch (Prompts::Current().Proceed(PaletteQuestion(path), false)) {
-            case 1: bitmap = nullptr; break;
-            case 0: return bitmap;
-            default: return nullptr;
-        }
+TBitmapPtr LoadBitmapChecked(const std::string& path, TPixelValues values) {
+    const TBitmapFile file = ReadBitmapFile(path);
+    // The platform's pixmap loaders are for the formats the program does not read itself.
+    if (!file.bitmap) return file.damaged ? nullptr : ByColour(LoadPixmap(path), values);
+    if (StraysFromEditorPalette(*file.bitmap)) {
+        const int answer = Prompts::Current().Proceed(PaletteQuestion(path), false);
+        if (answer == 1) return ByColour(file.bitmap->ToPixmap(1), values);
+        if (answer != 0) return nullptr;
     }
-    if (!bitmap) bitmap = PixmapToBitmap(LoadPixmap(path), *EditorPalette);
-    return bitmap;
+    return values == TPixelValues::ByIndex ? file.bitmap : InGameColours(file.bitmap, *EditorPalette).bitmap;
 }
 
 std::string SanitizeName(const std::string& text) {

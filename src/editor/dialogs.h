@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "imagefiles/picture_colours.h"
 
 class QListWidget;
 
@@ -11,8 +12,10 @@ namespace tavok {
 // The picture of an image file in the editor's colours. A file whose first 16 colours stray from
 // EditorPalette asks whether to convert it (Yes), keep its colours and indices (No) or give up
 // (Cancel: null). Files only Qt reads, and converted ones, get EditorPalette by nearest colour.
-// Null also for a file nothing reads; the caller reports that.
-TBitmapPtr LoadBitmapChecked(const std::string& path);
+// As game colours (TPixelValues), a small colour table of the picture's own is converted without
+// a question, and transparent pixels get their masked values. Null also for a file nothing
+// reads, and for a damaged file of a format the program reads; the caller reports that.
+TBitmapPtr LoadBitmapChecked(const std::string& path, TPixelValues values = TPixelValues::GameColours);
 
 // The text without every character but '_', ASCII letters and digits.
 std::string SanitizeName(const std::string& text);

@@ -253,7 +253,7 @@ TEntry TExternsTab::LoadFile(const std::string& path) {
     }
     const std::string stem = std::filesystem::path(path).stem().string();
     TExternPtr ext;
-    if (TBitmapPtr bitmap = LoadBitmapChecked(path)) {
+    if (TBitmapPtr bitmap = LoadBitmapChecked(path, TPixelValues::ByIndex)) {
         std::string refusal = SizeRefusal(*bitmap, TerminatorRefusal(*bitmap));
         if (refusal.empty()) {
             try {

@@ -7,6 +7,7 @@
 #include "core/string_util.h"
 #include "imagefiles/bitmap_loader.h"
 #include "imagefiles/bmp_file.h"
+#include "imagefiles/picture_colours.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
 #include "project/conversions.h"
@@ -122,12 +123,34 @@ void TGrabbedGraphics::LoadDefaultPalette(const TUrl& url) {
     }
 }
 
-TBitmapPtr TGrabbedGraphics::GetBitmap(const std::string& basePath) {
+namespace {
+
+std::string ConvertedByColourLine(const std::string& path, size_t colours) {
+    return path + ": its own table of " + std::to_string(colours) +
+           " colours is not the palette's; each pixel is converted to its nearest palette colour.";
+}
+
+// A picture read by the program's own readers, in the palette's colours; a conversion is logged.
+TBitmapPtr InPaletteColours(const TBitmapPtr& bitmap, const TPalette& palette, const std::string& path) {
+    const size_t colours = bitmap->fColorTable ? bitmap->fColorTable->size() : 0;
+    const TGamePicture picture = InGameColours(bitmap, palette);
+    if (picture.converted) LogLine(ConvertedByColourLine(path, colours));
+    return picture.bitmap;
+}
+
+}  // namespace
+
+TBitmapPtr TGrabbedGraphics::GetBitmap(const std::string& basePath, TPixelValues values) {
+    const bool byIndex = values == TPixelValues::ByIndex;
     for (const char* extension : kImageExtensions) {
         std::string path = FindFileCaseInsensitive(basePath + extension);
         if (GetFileType(path) != FILETYPE_FILE) continue;
-        if (TBitmapPtr bitmap = LoadBitmapFile(path)) return bitmap;
-        if (TBitmapPtr bitmap = PixmapToBitmap(LoadPixmap(path), *DefaultPalette)) return bitmap;
+        const TBitmapFile file = ReadBitmapFile(path);
+        // The platform's pixmap loaders are for the formats the program does not read itself.
+        if (file.damaged) return nullptr;
+        if (file.bitmap) return byIndex ? file.bitmap : InPaletteColours(file.bitmap, *DefaultPalette, path);
+        if (TPixmapPtr pixmap = LoadPixmap(path))
+            return byIndex ? PixmapToBitmap(pixmap, *DefaultPalette) : PixmapToGameBitmap(pixmap, *DefaultPalette);
     }
     return nullptr;
 }
@@ -240,7 +263,7 @@ TFolderTileSet TFolderReader::ReadTileSet(const TTileSetName& name, int count) {
 std::vector<uint8_t> TFolderReader::ReadExtern(const TExtern& entry) {
     std::string name = entry.GetFileName(fExt);
     if (entry.kind == EXTERN_TERMINATOR) {
-        TBitmapPtr bitmap = fDocument.GetBitmap(JoinPath(fDir, StripExt(name)));
+        TBitmapPtr bitmap = fDocument.GetBitmap(JoinPath(fDir, StripExt(name)), TPixelValues::ByIndex);
         if (!bitmap) throw Message("Cannot load terminator bitmap " + name);
         return BitmapToTerminator(bitmap)->data;
     }

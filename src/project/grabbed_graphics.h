@@ -6,6 +6,7 @@
 #include "core/bitmap.h"
 #include "core/bit_set.h"
 #include "core/memory_stream.h"
+#include "imagefiles/picture_colours.h"
 #include "platform/stream.h"
 #include "platform/url.h"
 
@@ -57,7 +58,9 @@ public:
 
     // Bitmap folder (bitmap_folder.cpp)
     void LoadDefaultPalette(const TUrl& url);
-    TBitmapPtr GetBitmap(const std::string& basePath);
+    // The picture of the first of basePath + ".bmp", ".png", ".gif" that loads, in the values
+    // asked for; null when none loads, and at a damaged one.
+    TBitmapPtr GetBitmap(const std::string& basePath, TPixelValues values = TPixelValues::GameColours);
     void GrabFromFolder(const std::string& dir, const std::string& ext,
                                 std::shared_ptr<TGraphicsInfo> info);
     void DrovakExport(const std::string& dir, const std::string& ext);

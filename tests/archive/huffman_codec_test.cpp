@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archive/huffman.h"
+#include "archive/huffman_decoder.h"
 #include "archive/huffman_reference.h"
 #include "archive/huffman_stream.h"
 #include "huffman_test_support.h"
@@ -176,6 +177,63 @@ TEST(HuffmanFastCodec, HostileDictionariesDecodeLikeTheReferenceWithoutLeavingTh
         Bytes expected = HuffDecodeBitByBitReference(*tree, noise.data(), int64_t(noise.size()), expanded);
         EXPECT_EQ(testing::Decode(*tree, noise, expanded), expected);
         EXPECT_LE(HuffCheckSpan(*tree, noise.data(), int64_t(noise.size()), 300, int(expected.size()) + 1), 300);
+    }
+}
+
+// Valid dictionaries and hostile ones (child values up to 514, so that some name no node and
+// some name the root again).
+std::vector<THuffTreePtr> SampleAndHostileDictionaries(std::mt19937& rng) {
+    std::vector<THuffTreePtr> trees = SampleDictionaries(rng);
+    for (int round = 0; round < 20; ++round) {
+        Bytes dict(HUFF_DICT_SIZE);
+        for (size_t i = 0; i < dict.size(); i += 2) {
+            uint16_t child = uint16_t(rng() % 515);
+            dict[i] = uint8_t(child);
+            dict[i + 1] = uint8_t(child >> 8);
+        }
+        trees.push_back(LoadHuffTree(*testing::ReadOnly(dict)));
+    }
+    return trees;
+}
+
+// The decoder fed in pieces of any size, as the archive's checks feed it, walks on where the
+// last piece ended; stopped at a wanted length, it has read up to the byte in which that leaf
+// ended. Both as the bit-by-bit walk over the whole input says.
+TEST(HuffmanFastCodec, PiecesAndWantedLengthsWalkLikeTheReference) {
+    std::mt19937 rng(8);
+    for (const THuffTreePtr& tree : SampleAndHostileDictionaries(rng)) {
+        const Bytes noise = testing::RandomBytes(rng, 700);
+        const int64_t n = int64_t(noise.size());
+        auto reference = [&](int64_t bytes, int64_t wanted) {
+            return HuffDecodeBitByBitReference(*tree, noise.data(), bytes, wanted);
+        };
+        const Bytes whole = reference(n, 8 * n);
+        for (bool store : {true, false}) {
+            THuffDecoder decoder(tree->DecodeTable());
+            Bytes out(size_t(8 * n));
+            int64_t made = 0;
+            for (int64_t at = 0; at < n;) {
+                const int64_t piece = std::min<int64_t>(n - at, rng() % 40);
+                int64_t consumed = 0;
+                made += decoder.Decode(noise.data() + at, piece, store ? out.data() + made : nullptr, 8 * n - made,
+                                       consumed);
+                ASSERT_EQ(consumed, piece);
+                at += piece;
+            }
+            ASSERT_EQ(made, int64_t(whole.size()));
+            if (store) {
+                EXPECT_EQ(Bytes(out.begin(), out.begin() + made), whole);
+            }
+        }
+        for (int64_t wanted : {int64_t(1), int64_t(7), int64_t(100), int64_t(whole.size()) - 1}) {
+            if (wanted < 1 || wanted >= int64_t(whole.size())) continue;
+            Bytes out(static_cast<size_t>(wanted));
+            int64_t consumed = 0;
+            ASSERT_EQ(THuffDecoder(tree->DecodeTable()).Decode(noise.data(), n, out.data(), wanted, consumed), wanted);
+            EXPECT_EQ(out, Bytes(whole.begin(), whole.begin() + wanted));
+            EXPECT_EQ(int64_t(reference(consumed, wanted).size()), wanted) << wanted;
+            EXPECT_LT(int64_t(reference(consumed - 1, wanted).size()), wanted) << wanted;
+        }
     }
 }
 
