@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -53,17 +54,23 @@ double NanosecondsPerPass(F f) {
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / passes;
 }
 
-// Both checksums measured in the same run, printed as the ratio of our time to zlib's.
+// Both checksums measured in the same run, printed as speed ratios: zlib's time over ours.
 void BM_ChecksumRatios(benchmark::State& state) {
     const auto& b = Buffer();
+    double crcOurs = 0, crcZlib = 0, adlerOurs = 0, adlerZlib = 0;
     for (auto _ : state) {
-        double crcOurs = NanosecondsPerPass([&] { return tavok::UpdateCRC(0xFFFFFFFFu, b.data(), int64_t(b.size())); });
-        double crcZlib = NanosecondsPerPass([&] { return crc32(0, b.data(), uInt(b.size())); });
-        double adlerOurs = NanosecondsPerPass([&] { return tavok::Adler32(b); });
-        double adlerZlib = NanosecondsPerPass([&] { return adler32(1, b.data(), uInt(b.size())); });
-        state.counters["crc32_vs_zlib"] = crcOurs / crcZlib;
-        state.counters["adler32_vs_zlib"] = adlerOurs / adlerZlib;
+        crcOurs = NanosecondsPerPass([&] { return tavok::UpdateCRC(0xFFFFFFFFu, b.data(), int64_t(b.size())); });
+        crcZlib = NanosecondsPerPass([&] { return crc32(0, b.data(), uInt(b.size())); });
+        adlerOurs = NanosecondsPerPass([&] { return tavok::Adler32(b); });
+        adlerZlib = NanosecondsPerPass([&] { return adler32(1, b.data(), uInt(b.size())); });
     }
+    state.counters["crc32_vs_zlib"] = crcZlib / crcOurs;
+    state.counters["adler32_vs_zlib"] = adlerZlib / adlerOurs;
+    auto mbPerSecond = [&](double nanoseconds) { return double(b.size()) / nanoseconds * 1e3; };
+    std::fprintf(stderr,
+                 "checksums of 1 MiB: CRC-32 %.0f MB/s = %.2fx zlib %.0f MB/s; Adler-32 %.0f MB/s = %.2fx zlib %.0f MB/s\n",
+                 mbPerSecond(crcOurs), crcZlib / crcOurs, mbPerSecond(crcZlib), mbPerSecond(adlerOurs),
+                 adlerZlib / adlerOurs, mbPerSecond(adlerZlib));
 }
 
 }  // namespace

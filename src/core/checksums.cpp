@@ -1,7 +1,13 @@
 #include "core/checksums.h"
 
+#include <zlib.h>
+
 #include <algorithm>
-#include <array>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TAVOK_CHECKSUMS_X86 1
+#endif
 
 namespace tavok {
 
@@ -14,29 +20,89 @@ constexpr uint32_t CRCTableEntry(uint32_t i) {
     return i;
 }
 
-// Tables for sixteen bytes at a time: kSliced[k][b] is the CRC of byte b followed by k zero
-// bytes, so sixteen independent table look-ups replace sixteen dependent steps.
-constexpr int kSlices = 16;
-using TSlicedTables = std::array<std::array<uint32_t, 256>, kSlices>;
-
-constexpr TSlicedTables MakeSlicedTables() {
-    TSlicedTables tables{};
-    for (uint32_t b = 0; b < 256; ++b) tables[0][b] = CRCTableEntry(b);
-    for (int k = 1; k < kSlices; ++k)
-        for (uint32_t b = 0; b < 256; ++b)
-            tables[k][b] = (tables[k - 1][b] >> 8) ^ tables[0][tables[k - 1][b] & 0xFF];
-    return tables;
+// zlib's functions take the CRC with its start value and final complement; ours carry it bare.
+uint32_t ZlibUpdateCRC(uint32_t crc, const uint8_t* bytes, int64_t n) {
+    return ~uint32_t(crc32_z(~crc, bytes, size_t(n)));
 }
 
-constexpr TSlicedTables kSliced = MakeSlicedTables();
+#ifdef TAVOK_CHECKSUMS_X86
 
-uint32_t Load32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// CRC-32 by carry-less multiplication: 64 bytes at a time are folded into four 128-bit lanes,
+// which are folded into one and reduced to 32 bits (Intel's "Fast CRC Computation for Generic
+// Polynomials Using PCLMULQDQ", with the constants of the reflected polynomial).
+#define TAVOK_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+TAVOK_CLMUL __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Carries a lane over the distance whose pair of constants k holds and adds the data there.
+TAVOK_CLMUL __m128i Fold(__m128i lane, __m128i data, __m128i k) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x00), _mm_clmulepi64_si128(lane, k, 0x11)), data);
+}
+
+TAVOK_CLMUL uint32_t ReduceCRC(__m128i x, __m128i k3k4) {
+    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x1f7011641, 0x1db710641);  // Barrett constant, polynomial
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+    x = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_clmulepi64_si128(x, k3k4, 0x10));
+    x = _mm_xor_si128(_mm_srli_si128(x, 4), _mm_clmulepi64_si128(_mm_and_si128(x, low32), k5, 0x00));
+    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10), low32);
+    x = _mm_xor_si128(x, _mm_clmulepi64_si128(t, poly, 0x00));
+    return uint32_t(_mm_extract_epi32(x, 1));
+}
+
+// n is at least 64 and a multiple of 16.
+TAVOK_CLMUL uint32_t FoldCRC(uint32_t crc, const uint8_t* p, int64_t n) {
+    const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    __m128i x1 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = Load128(p + 16), x3 = Load128(p + 32), x4 = Load128(p + 48);
+    for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
+        x1 = Fold(x1, Load128(p), k1k2);
+        x2 = Fold(x2, Load128(p + 16), k1k2);
+        x3 = Fold(x3, Load128(p + 32), k1k2);
+        x4 = Fold(x4, Load128(p + 48), k1k2);
+    }
+    x1 = Fold(Fold(Fold(x1, x2, k3k4), x3, k3k4), x4, k3k4);
+    for (; n >= 16; p += 16, n -= 16) x1 = Fold(x1, Load128(p), k3k4);
+    return ReduceCRC(x1, k3k4);
+}
+
+bool HasCarrylessMultiply() {
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
 }
 
 constexpr uint32_t kAdlerModulus = 65521;
 // The most bytes whose sums stay below 2^32 before a modulo is due (as in zlib).
 constexpr int64_t kAdlerRun = 5552;
+
+// Adler-32 over 16-byte blocks (at most kAdlerRun bytes) with SSE2, which every x86-64 has: per
+// block, s2 grows by 16 times s1 before it plus the bytes weighted 16 down to 1.
+uint32_t AdlerBlocks(uint32_t adler, const uint8_t* p, int64_t blocks) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    __m128i sums = zero, sumsBefore = zero, weighted = zero;
+    for (int64_t b = 0; b < blocks; ++b, p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        sumsBefore = _mm_add_epi32(sumsBefore, sums);
+        sums = _mm_add_epi32(sums, _mm_sad_epu8(v, zero));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsHigh));
+    }
+    alignas(16) uint32_t lanes[3][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sums);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), sumsBefore);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+    const uint64_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+    const uint64_t added = uint64_t(lanes[0][0]) + lanes[0][2];
+    const uint64_t before = uint64_t(lanes[1][0]) + lanes[1][2];
+    const uint64_t weights = uint64_t(lanes[2][0]) + lanes[2][1] + lanes[2][2] + lanes[2][3];
+    const uint64_t newS2 = (s2 + 16 * uint64_t(blocks) * s1 + 16 * before + weights) % kAdlerModulus;
+    return uint32_t(newS2 << 16 | (s1 + added) % kAdlerModulus);
+}
+
+#endif
 
 }  // namespace
 
@@ -47,7 +113,7 @@ void BuildCRCTable() {
 }
 
 namespace {
-// The checksums themselves use kSliced; the public table is ready before main as well.
+// The checksums themselves need no table; the public one is ready before main as well.
 [[maybe_unused]] const bool kCRCTableBuilt = (BuildCRCTable(), true);
 }  // namespace
 
@@ -58,19 +124,16 @@ void InitChecksumFile() {
     BuildCRCTable();
 }
 
-// The four bytes of word w (the w-th of a 16-byte block) through their tables.
-inline uint32_t SliceWord(uint32_t word, int w) {
-    const int k = kSlices - 1 - 4 * w;
-    return kSliced[k][word & 0xFF] ^ kSliced[k - 1][(word >> 8) & 0xFF] ^ kSliced[k - 2][(word >> 16) & 0xFF] ^
-           kSliced[k - 3][word >> 24];
-}
-
 uint32_t UpdateCRC(uint32_t crc, const uint8_t* bytes, int64_t n) {
-    for (; n >= kSlices; n -= kSlices, bytes += kSlices)
-        crc = SliceWord(Load32(bytes) ^ crc, 0) ^ SliceWord(Load32(bytes + 4), 1) ^ SliceWord(Load32(bytes + 8), 2) ^
-              SliceWord(Load32(bytes + 12), 3);
-    for (; n > 0; --n, ++bytes) crc = kSliced[0][(crc ^ *bytes) & 0xFF] ^ (crc >> 8);
-    return crc;
+#ifdef TAVOK_CHECKSUMS_X86
+    if (n >= 64 && HasCarrylessMultiply()) {
+        const int64_t folded = n & ~int64_t(15);
+        crc = FoldCRC(crc, bytes, folded);
+        bytes += folded;
+        n -= folded;
+    }
+#endif
+    return n > 0 ? ZlibUpdateCRC(crc, bytes, n) : crc;
 }
 
 uint32_t StreamCRC(TStream& stream, int64_t n) {
@@ -120,20 +183,14 @@ uint32_t FileCRC(const TUrl& url) {
 }
 
 uint32_t Adler32(const std::vector<uint8_t>& bytes) {
-    uint32_t s1 = 1, s2 = 0;
+    uint32_t adler = 1;
     const uint8_t* p = bytes.data();
-    for (int64_t left = int64_t(bytes.size()); left > 0;) {
-        int64_t run = std::min(left, kAdlerRun);
-        for (int64_t i = 0; i < run; ++i) {
-            s1 += p[i];
-            s2 += s1;
-        }
-        s1 %= kAdlerModulus;
-        s2 %= kAdlerModulus;
-        p += run;
-        left -= run;
-    }
-    return s2 << 16 | s1;
+    int64_t left = int64_t(bytes.size());
+#ifdef TAVOK_CHECKSUMS_X86
+    for (int64_t blocks; (blocks = std::min(left, kAdlerRun) / 16) > 0; p += 16 * blocks, left -= 16 * blocks)
+        adler = AdlerBlocks(adler, p, blocks);
+#endif
+    return left > 0 ? uint32_t(adler32_z(adler, p, size_t(left))) : adler;
 }
 
 }  // namespace tavok

@@ -21,7 +21,7 @@ TBytes RandomBytes(size_t n, unsigned seed) {
 
 uint32_t ZlibCRC(const TBytes& bytes) { return uint32_t(crc32(0, bytes.data(), uInt(bytes.size()))); }
 
-const size_t kSizes[] = {0, 1, 7, 8, 9, 63, 1000, 5552, 5553, 65536, 300001};
+const size_t kSizes[] = {0, 1, 7, 8, 9, 16, 63, 64, 80, 128, 1000, 5552, 5553, 11104, 65536, 300001};
 
 TEST(ChecksumsTest, TheTableIsThePublishedOne) {
     InitChecksumFile();
@@ -40,10 +40,11 @@ TEST(ChecksumsTest, CRCMatchesZlibOnRandomBuffers) {
 }
 
 TEST(ChecksumsTest, CRCCarriesOverPieces) {
-    TBytes bytes = RandomBytes(1000, 3);
+    TBytes bytes = RandomBytes(5000, 3);
+    const size_t pieces[] = {37, 200, 64, 1001};
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t at = 0; at < bytes.size(); at += 37)
-        crc = UpdateCRC(crc, bytes.data() + at, int64_t(std::min<size_t>(37, bytes.size() - at)));
+    for (size_t at = 0, k = 0; at < bytes.size(); at += pieces[k++ % 4])
+        crc = UpdateCRC(crc, bytes.data() + at, int64_t(std::min<size_t>(pieces[k % 4], bytes.size() - at)));
     EXPECT_EQ(~crc, ZlibCRC(bytes));
 }
 
@@ -54,6 +55,16 @@ TEST(ChecksumsTest, AdlerMatchesZlibOnRandomBuffers) {
     }
     EXPECT_EQ(Adler32(TBytes(100000, 0xFF)), uint32_t(adler32(1, TBytes(100000, 0xFF).data(), 100000)));
     EXPECT_EQ(Adler32({}), 1u);
+}
+
+// s1 reaches 65520 at the start of a run of 0xFF bytes as long as the longest one without a
+// modulo: one byte more per run would carry s2 past 2^32.
+TEST(ChecksumsTest, AdlerHoldsOnTheWorstRunAfterTheRunLimit) {
+    TBytes bytes(256, 0xFF);
+    bytes.push_back(0xEF);
+    bytes.resize(5553, 0);
+    bytes.resize(2 * 5553, 0xFF);
+    EXPECT_EQ(Adler32(bytes), uint32_t(adler32(1, bytes.data(), uInt(bytes.size()))));
 }
 
 TEST(ChecksumsTest, NoBytesGiveZero) {
