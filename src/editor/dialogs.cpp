@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,7 +19,9 @@ namespace tavok {
 
 namespace {
 
-constexpr int kDialogWidth = 300, kDialogHeight = 60;
+// The narrowest the dialogs get, and the rows of question, field and buttons.
+constexpr int kDialogWidth = 300, kDialogHeight = 85;
+constexpr int kFieldTop = 30, kButtonsTop = 55;
 constexpr size_t kGameColours = 16;
 
 // A table of the 16 colours or more whose first 16 are not the editor's.
@@ -45,21 +48,36 @@ QPoint DialogCentre() {
     return screen ? screen->availableGeometry().center() : QPoint(kDialogWidth / 2, kDialogHeight / 2);
 }
 
-// Lays out the window both dialogs share around its field (already a child of the dialog):
-// the field across the top, OK and Cancel below. Gives the OK button; Cancel rejects.
+// Wide enough for the question and the field's content, at least kDialogWidth, at most the
+// screen's width.
+int DialogWidth(const QLabel& question, const QWidget& field) {
+    int width = std::max({kDialogWidth, question.sizeHint().width() + 10, field.sizeHint().width() + 10});
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::max(kDialogWidth, std::min(width, screen->availableGeometry().width()));
+    return width;
+}
+
+// Lays out the window both dialogs share around its field (already a child of the dialog): the
+// question (the title) across the top, which a window manager may cut or not show in the title
+// bar, the field below it, OK and Cancel at the bottom. Gives the OK button; Cancel rejects.
 QPushButton* LayOutDialog(QDialog& dialog, QWidget& field, const std::string& title) {
     dialog.setWindowTitle(ToQString(title));
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setFixedSize(kDialogWidth, kDialogHeight);
-    QRect area(0, 0, kDialogWidth, kDialogHeight);
+    auto* question = new QLabel(ToQString(title), &dialog);
+    question->setTextFormat(Qt::PlainText);
+    const int width = DialogWidth(*question, field);
+    dialog.setFixedSize(width, kDialogHeight);
+    QRect area(0, 0, width, kDialogHeight);
     area.moveCenter(DialogCentre());
     dialog.setGeometry(area);
-    field.setGeometry(5, 5, kDialogWidth - 10, 20);
+    question->setGeometry(5, 5, width - 10, 20);
+    field.setGeometry(5, kFieldTop, width - 10, 20);
+    const int buttonWidth = (width - 20) / 2;
     auto* ok = new QPushButton("OK", &dialog);
-    ok->setGeometry(5, 30, 140, 25);
+    ok->setGeometry(5, kButtonsTop, buttonWidth, 25);
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", &dialog);
-    cancel->setGeometry(155, 30, 140, 25);
+    cancel->setGeometry(width - 5 - buttonWidth, kButtonsTop, buttonWidth, 25);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     field.setFocus();
     return ok;

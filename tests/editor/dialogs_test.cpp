@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,21 +41,34 @@ protected:
     }
     void TearDown() override { MainWindow = nullptr; }
 
-    // The shared look: 300 x 60 centred over the main window, modal to it, with the field above
-    // OK and Cancel at their places.
-    void ExpectDialogLayout(QDialog& dialog, const QString& title, QWidget* field) {
+    // The shared look: width wide (300 for a short question) and 85 high, centred over the main
+    // window, modal to it, the question in the title and as a label above the field, OK and
+    // Cancel below; the question and the field's content fit.
+    void ExpectDialogLayout(QDialog& dialog, const QString& title, QWidget* field, int width = 300) {
         EXPECT_EQ(dialog.windowTitle(), title);
         EXPECT_EQ(dialog.parentWidget(), &window);
         EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
-        EXPECT_EQ(dialog.geometry().size(), QSize(300, 60));
+        if (width > 0) {
+            EXPECT_EQ(dialog.geometry().size(), QSize(width, 85));
+        }
+        width = dialog.width();
+        EXPECT_GE(width, 300);
         EXPECT_EQ(dialog.geometry().center(), window.geometry().center());
+        auto* question = dialog.findChild<QLabel*>();
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->text(), title);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(question->geometry(), QRect(5, 5, width - 10, 20));
+        EXPECT_GE(question->width(), question->sizeHint().width()) << "the question is cut";
         ASSERT_TRUE(field);
-        EXPECT_EQ(field->geometry(), QRect(5, 5, 290, 20));
+        EXPECT_EQ(field->geometry(), QRect(5, 30, width - 10, 20));
+        EXPECT_GE(field->width(), field->sizeHint().width()) << "the field's content is cut";
         QPushButton* ok = Button(dialog, "OK");
         QPushButton* cancel = Button(dialog, "Cancel");
         ASSERT_TRUE(ok && cancel);
-        EXPECT_EQ(ok->geometry(), QRect(5, 30, 140, 25));
-        EXPECT_EQ(cancel->geometry(), QRect(155, 30, 140, 25));
+        const int buttonWidth = (width - 20) / 2;
+        EXPECT_EQ(ok->geometry(), QRect(5, 55, buttonWidth, 25));
+        EXPECT_EQ(cancel->geometry(), QRect(width - 5 - buttonWidth, 55, buttonWidth, 25));
         EXPECT_TRUE(ok->isDefault());
     }
     static QPushButton* Button(QDialog& dialog, const QString& text) {
@@ -105,6 +119,29 @@ TEST_F(DialogsTest, SelectDialogIgnoresOkUntilAnOptionIsChosen) {
         QTest::keyClick(field, Qt::Key_Escape);
     });
     EXPECT_EQ(ShowSelectDialog("Select Huffman Compression Type:", options, 2), -1);
+}
+
+// A question or an option longer than 300 pixels hold widens the dialog to show it whole.
+TEST_F(DialogsTest, ALongQuestionOrOptionWidensTheDialog) {
+    const std::string tileSetQuestion =
+        "Select Tile Set for \"a_picture_file_name_long_enough_to_need_more_than_three_hundred_pixels.png\":";
+    const std::vector<std::string> offered = {"TILE8", "TILE16"};
+    WhenModal([this, &tileSetQuestion](QDialog& dialog) {
+        ExpectDialogLayout(dialog, QString::fromStdString(tileSetQuestion), dialog.findChild<QComboBox*>(), 0);
+        EXPECT_GT(dialog.width(), 300);
+        QTest::keyClick(dialog.findChild<QComboBox*>(), Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowSelectDialog(tileSetQuestion, offered, 1), 1);
+
+    const std::vector<std::string> strategies = {
+        "'Safe' optimizations only (recommended)",
+        "Full optimizations (for Tovi's sprite shifting code) and a few words more to be long"};
+    WhenModal([this](QDialog& dialog) {
+        ExpectDialogLayout(dialog, "Select Optimization Strategy", dialog.findChild<QComboBox*>(), 0);
+        EXPECT_GT(dialog.width(), 300);
+        dialog.reject();
+    });
+    EXPECT_EQ(ShowSelectDialog("Select Optimization Strategy", strategies, 0), -1);
 }
 
 TEST(SelectDialog, FewerThanTwoOptionsOpenNoDialog) {
