@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,13 +64,27 @@ std::string ExeTooShortText(const std::string& path, int64_t start, int64_t leng
            std::to_string(start) + ": " + Quoted(path);
 }
 
-// How many entries of each kind a layout declares or an import found.
+// Where a tile set lies in the archive and how many tiles it holds.
+struct TTileSetPlace {
+    int count = 0, start = 0;
+};
+
+// How many entries of each kind a layout declares or an import found, and where the tile sets are.
 struct TEntryCounts {
     int fonts = 0, pictures = 0, maskedPictures = 0, sprites = 0, externs = 0;
+    TTileSetPlace tile8, tile8M, tile16, tile16M;
 };
 
 TEntryCounts DeclaredCounts(const TGraphicsInfo& info) {
-    return {info.FontCount, info.PicCount, info.PicMCount, info.SpriteCount, info.ExternCount};
+    return {info.FontCount,
+            info.PicCount,
+            info.PicMCount,
+            info.SpriteCount,
+            info.ExternCount,
+            {info.Tile8Count, info.Tile8Start},
+            {info.Tile8MCount, info.Tile8MStart},
+            {info.Tile16Count, info.Tile16Start},
+            {info.Tile16MCount, info.Tile16MStart}};
 }
 
 template <class TEntry>
@@ -77,28 +92,56 @@ int CountPresent(const std::vector<std::shared_ptr<TEntry>>& entries) {
     return int(std::count_if(entries.begin(), entries.end(), [](const auto& entry) { return entry != nullptr; }));
 }
 
-TEntryCounts FoundCounts(const TGrabbedGraphics& content) {
-    int sprites = int(std::count_if(content.Sprites.begin(), content.Sprites.end(),
-                                    [](const TSpritePtr& sprite) { return sprite && sprite->bm; }));
-    return {CountPresent(content.Fonts), CountPresent(content.Pics), CountPresent(content.PicMs), sprites,
-            int(content.Externs.size())};
+// layout: the tile sets as the import read them (each bitmap holds the tiles its count gives).
+TEntryCounts FoundCounts(const TGrabbedGraphics& content, const TGraphicsInfo& layout) {
+    TEntryCounts found = DeclaredCounts(layout);
+    found.fonts = CountPresent(content.Fonts);
+    found.pictures = CountPresent(content.Pics);
+    found.maskedPictures = CountPresent(content.PicMs);
+    found.sprites = int(std::count_if(content.Sprites.begin(), content.Sprites.end(),
+                                      [](const TSpritePtr& sprite) { return sprite && sprite->bm; }));
+    found.externs = int(content.Externs.size());
+    return found;
 }
 
-// One line per kind of which fewer were found than declared, under a heading that names the
-// chunk file; "" when nothing is missing.
+std::string CountLine(const char* kind, int declared, int found) {
+    return "\n  " + std::string(kind) + ": " + std::to_string(declared) + " declared, " + std::to_string(found) +
+           " found";
+}
+
+// A tile set falls short when it is not where the layout puts it, or holds fewer tiles. An 8 x 8
+// set is one chunk and holds what that chunk holds, which may be fewer than declared (Keen
+// Dreams' chunks hold 40 and 30 of the 72 and 36 tiles its header declares): only a chunk that
+// holds none falls short.
+std::string TileSetLine(const char* kind, const TTileSetPlace& declared, const TTileSetPlace& found, bool oneChunk) {
+    if (declared.count == 0) return "";
+    const bool moved = found.count > 0 && found.start != declared.start;
+    const bool fewer = oneChunk ? found.count == 0 : found.count < declared.count;
+    if (!moved && !fewer) return "";
+    return "\n  " + std::string(kind) + ": " + std::to_string(declared.count) + " declared at chunk " +
+           std::to_string(declared.start) + ", " + std::to_string(found.count) + " found" +
+           (moved ? " at chunk " + std::to_string(found.start) : "");
+}
+
+// One line per kind of which fewer were found than declared, or whose tile set was found
+// elsewhere, under a heading that names the chunk file; "" when nothing is missing.
 std::string ShortfallText(const std::string& graphPath, const TEntryCounts& declared, const TEntryCounts& found) {
-    static const std::pair<const char*, int TEntryCounts::*> kKinds[] = {
+    static const std::pair<const char*, int TEntryCounts::*> kEntryKinds[] = {
         {"fonts", &TEntryCounts::fonts},
         {"pictures", &TEntryCounts::pictures},
         {"masked pictures", &TEntryCounts::maskedPictures},
-        {"sprites", &TEntryCounts::sprites},
-        {"externs", &TEntryCounts::externs}};
+        {"sprites", &TEntryCounts::sprites}};
+    static const std::tuple<const char*, TTileSetPlace TEntryCounts::*, bool> kTileSets[] = {
+        {"8x8 tiles", &TEntryCounts::tile8, true},
+        {"masked 8x8 tiles", &TEntryCounts::tile8M, true},
+        {"16x16 tiles", &TEntryCounts::tile16, false},
+        {"masked 16x16 tiles", &TEntryCounts::tile16M, false}};
     std::string lines;
-    for (const auto& [kind, count] : kKinds) {
-        if (found.*count >= declared.*count) continue;
-        lines += "\n  " + std::string(kind) + ": " + std::to_string(declared.*count) + " declared, " +
-                 std::to_string(found.*count) + " found";
-    }
+    for (const auto& [kind, count] : kEntryKinds)
+        if (found.*count < declared.*count) lines += CountLine(kind, declared.*count, found.*count);
+    for (const auto& [kind, place, oneChunk] : kTileSets)
+        lines += TileSetLine(kind, declared.*place, found.*place, oneChunk);
+    if (found.externs < declared.externs) lines += CountLine("externs", declared.externs, found.externs);
     return lines.empty() ? std::string() : Quoted(graphPath) + " holds fewer entries than declared:" + lines;
 }
 
@@ -247,7 +290,7 @@ public:
         MarkUsedTiles();
         ReadExterns();
         if (HoldsNoEntry(staged)) throw Message(NothingFoundText(fGraphName));
-        staged.ImportShortfall = ShortfallText(fGraphName, declared, FoundCounts(staged));
+        staged.ImportShortfall = ShortfallText(fGraphName, declared, FoundCounts(staged, *fReader->info));
         staged.lastext = fExt;
     }
 
@@ -308,17 +351,25 @@ private:
         return fDefinition->grstarts == 3 ? EGAHEAD_3BYTE : EGAHEAD_4BYTE;
     }
 
+    // A definition's CHUNKS says how many chunks there are: the table is read that far and no
+    // further, and a table file that ends before is refused. Without it, as far as a layout can
+    // reach. (The table in an executable is cut to CHUNKS + 1 entries, or refused, when read.)
+    bool DefinitionCountsChunks() const { return fDefinition && fDefinition->NumChunks > 0; }
+
     void LoadHeader(uint8_t widthMode) {
         int* widthOut = &staged.LastGrstartsValue;
+        const int64_t entries = DefinitionCountsChunks() ? int64_t(fDefinition->NumChunks) + 1 : kMaxEGAHEADEntries;
         if (IsFile(fHeadName)) {
             fReader->head = ReadingOrDamaged(DamagedFileText(fHeadName), [&] {
-                return LoadEGAHEAD(fHeadName, widthMode, fGraphSize, widthOut);
+                return LoadEGAHEAD(fHeadName, widthMode, fGraphSize, widthOut, entries);
             });
+            if (DefinitionCountsChunks() && fReader->head && fReader->head->EntryCount < entries)
+                throw Message(DamagedFileText(fHeadName));
         } else if (fDefinition) {
-            int64_t length = (int64_t(fDefinition->NumChunks) + 1) * fDefinition->grstarts;
+            const int64_t length = (int64_t(fDefinition->NumChunks) + 1) * fDefinition->grstarts;
             if (auto stream = FromExecutable(fDefinition->exeGrHeadOff, length)) {
                 fReader->head = ReadingOrDamaged(DamagedFileText(fExeName), [&] {
-                    return LoadEGAHEAD(*stream, widthMode, fGraphSize, widthOut);
+                    return LoadEGAHEAD(*stream, widthMode, fGraphSize, widthOut, entries);
                 });
                 stream->Close();
             }

@@ -148,13 +148,15 @@ TEST_F(CommandLineRun, DamagedKeenDreamsCopiesAreRefusedAndNothingIsWritten) {
     std::string definition = scratch.File("kdreams.def");
     std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
     for (auto damage : {KeenDreamsDamage::Chunk4LengthZero, KeenDreamsDamage::HeadEntry0Sparse,
-                        KeenDreamsDamage::DictionaryAllZero}) {
+                        KeenDreamsDamage::DictionaryAllZero, KeenDreamsDamage::PictureByteA1,
+                        KeenDreamsDamage::HeadTruncated}) {
         testing::TempDir copy;
         if (!testing::WriteDamagedKeenDreams(copy.Path(), damage))
             GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
         std::string missing = testing::MissingFromDamagedKeenDreams(damage);
         std::string message =
-            missing.empty() ? "\"" + copy.File("EGADICT.KDR") + "\" is truncated or damaged."
+            missing.empty() ? "\"" + copy.File(testing::RefusedFileOfDamagedKeenDreams(damage)) +
+                                  "\" is truncated or damaged."
                             : "\"" + copy.File("EGAGRAPH.KDR") + "\" holds fewer entries than declared:\n" + missing;
         auto run = RunProgram(scratch.Path(), {"-export", "gamedef=" + definition, "bmpdir=" + bitmaps,
                                                "gamedir=" + copy.Path()});

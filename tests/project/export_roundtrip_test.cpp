@@ -236,6 +236,22 @@ TEST(ExportRoundTrip, EmptyExternFirstOrLastComesBack) {
     }
 }
 
+// A sprite whose table entry has no bitmap is not found: with the definition that declares it,
+// the import lists it as missing.
+TEST(ExportRoundTrip, SpriteWithoutABitmapIsListedAsMissing) {
+    TempDir dir;
+    TGrabbedGraphics doc;
+    doc.Sprites = {SampleSprite(1), std::make_shared<TSprite>()};
+    doc.Export(dir.Path(), "TST", true, false);
+
+    TGrabbedGraphics back;
+    back.ImportGraphics(dir.Path(), "TST", doc.ParseDrovakDefinition(dir.File("gfxTST.def")));
+    ASSERT_EQ(back.Sprites.size(), 2u);
+    EXPECT_EQ(back.Sprites[1]->bm, nullptr);
+    EXPECT_EQ(back.ImportShortfall, "\"" + dir.File("EGAGRAPH.TST") +
+                                        "\" holds fewer entries than declared:\n  sprites: 2 declared, 1 found");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Documents that hold only a few kinds of entries: the import must find each kind without the
 // others around it (pictures without a font before them, tiles without pictures, ...).

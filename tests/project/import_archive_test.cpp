@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "entries_log.h"
 #include "import_digest.h"
 #include "import_fixture.h"
+#include "core/log.h"
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
@@ -262,6 +264,57 @@ TEST_F(ArchiveImport, FewerEntriesThanDeclaredAreKeptAndListed) {
     doc.DrovakExport(folder.Path(), kExt);
     doc.GrabFromFolder(folder.Path(), kExt, testing::DefinitionOf(SmallArchive(), 4));
     EXPECT_EQ(doc.ImportShortfall, "");
+}
+
+// One 16x16 tile stored as large as a masked one: the layout's tile values no longer fit, and the
+// detection ends the 16x16 set before it and starts the masked set there. With the layout from
+// the layout file or a definition that is listed, not kept silent.
+TEST_F(ArchiveImport, TileSetsTheDetectionMovesOrShortensAreListed) {
+    TTestArchive archive = SmallArchive();
+    archive.chunks[9 + 12].content = testing::Repeated(0x50, 160);
+    archive.WriteFiles(fDir.Path(), kExt);
+    const std::string expected = Quote(fDir.File("EGAGRAPH.TST")) +
+                                 " holds fewer entries than declared:\n"
+                                 "  16x16 tiles: 18 declared at chunk 9, 12 found\n"
+                                 "  masked 16x16 tiles: 2 declared at chunk 27, 8 found at chunk 21";
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(fDir.Path(), kExt, nullptr);
+    EXPECT_EQ(doc.ImportShortfall, expected);
+    doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4));
+    EXPECT_EQ(doc.ImportShortfall, expected);
+    EXPECT_TRUE(doc.Tile8 && doc.Tile16 && doc.Tile16M) << "what was found is kept";
+    EXPECT_EQ(doc.Externs.size(), 3u);
+}
+
+// A definition's CHUNKS says how far the offset table goes: what follows is not read (and
+// logged), a table that ends before is refused.
+TEST_F(ArchiveImport, DefinitionBoundsTheOffsetTable) {
+    TTestArchive archive = SmallArchive();
+    archive.WriteFiles(fDir.Path(), kExt, 4, false);
+    TGrabbedGraphics whole;
+    whole.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4));
+
+    testing::TFixtureBytes head = archive.Head(4);
+    testing::TFixtureBytes longer = head;
+    longer.resize(head.size() + 4096, 0xFF);
+    testing::WriteFileBytes(fDir.File("EGAHEAD.TST"), longer);
+    LogLine("Bounded offset table test starts here");
+    TGrabbedGraphics doc;
+    doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4));
+    EXPECT_EQ(DocumentDigest(doc), DocumentDigest(whole));
+    EXPECT_NE(testing::LogSince("Bounded offset table test starts here")
+                  .find("EGAHEAD holds more entries than the layout can use: read the first 33 entries of 4 bytes "
+                        "and left the 4096 bytes after them unread.\n"),
+              std::string::npos);
+
+    testing::WriteFileBytes(fDir.File("EGAHEAD.TST"), testing::TFixtureBytes(head.begin(), head.end() - 8));
+    try {
+        doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4));
+        FAIL() << "a table two entries short was taken";
+    } catch (const Message& m) {
+        EXPECT_EQ(std::string(m.what()), Quote(fDir.File("EGAHEAD.TST")) + " is truncated or damaged.");
+    }
+    EXPECT_EQ(DocumentDigest(doc), DocumentDigest(whole)) << "the document is as it was";
 }
 
 // How one failing import is set up in a folder that holds a complete fixture.

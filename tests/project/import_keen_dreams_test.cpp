@@ -116,7 +116,8 @@ TEST_F(KeenDreamsImport, DamagedCopiesKeepWhatIsFoundAndListWhatIsMissing) {
     TAVOK_REQUIRE_TESTDATA(graph, "keendreams/EGAGRAPH.KDR");
     using testing::KeenDreamsDamage;
     const std::pair<KeenDreamsDamage, size_t> cases[] = {{KeenDreamsDamage::Chunk4LengthZero, 1},
-                                                         {KeenDreamsDamage::HeadEntry0Sparse, 0}};
+                                                         {KeenDreamsDamage::HeadEntry0Sparse, 0},
+                                                         {KeenDreamsDamage::PictureByteA1, 1}};
     for (const auto& [damage, fonts] : cases) {
         testing::TempDir dir;
         ASSERT_TRUE(testing::WriteDamagedKeenDreams(dir.Path(), damage));
@@ -132,18 +133,28 @@ TEST_F(KeenDreamsImport, DamagedCopiesKeepWhatIsFoundAndListWhatIsMissing) {
     }
 }
 
-TEST_F(KeenDreamsImport, AllZeroDictionaryIsRefusedLikeATruncatedOne) {
-    testing::TempDir dir;
-    if (!testing::WriteDamagedKeenDreams(dir.Path(), testing::KeenDreamsDamage::DictionaryAllZero))
-        GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
-    TGrabbedGraphics doc;
-    try {
-        doc.ImportGraphics(dir.Path(), "KDR", nullptr);
-        FAIL() << "the import succeeded";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), "\"" + dir.File("EGADICT.KDR") + "\" is truncated or damaged.");
+// An all-zero dictionary is refused like a truncated one; an offset table with fewer entries
+// than the definition's CHUNKS + 1 is refused, not taken with the chunks it lacks left empty.
+TEST_F(KeenDreamsImport, DamagedDictionaryOrTruncatedHeaderIsRefused) {
+    using testing::KeenDreamsDamage;
+    const std::pair<KeenDreamsDamage, bool> cases[] = {{KeenDreamsDamage::DictionaryAllZero, false},
+                                                       {KeenDreamsDamage::HeadTruncated, true}};
+    for (const auto& [damage, withDefinition] : cases) {
+        testing::TempDir dir;
+        if (!testing::WriteDamagedKeenDreams(dir.Path(), damage))
+            GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
+        std::string definition = dir.File("kdreams.def");
+        std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
+        TGrabbedGraphics doc;
+        try {
+            doc.ImportGraphics(dir.Path(), "KDR", withDefinition ? doc.ParseDrovakDefinition(definition) : nullptr);
+            ADD_FAILURE() << "the import succeeded";
+        } catch (const Message& m) {
+            EXPECT_EQ(std::string(m.what()),
+                      "\"" + dir.File(testing::RefusedFileOfDamagedKeenDreams(damage)) + "\" is truncated or damaged.");
+        }
+        EXPECT_TRUE(doc.Pics.empty() && doc.Sprites.empty() && !doc.hufftree);
     }
-    EXPECT_TRUE(doc.Pics.empty() && doc.Sprites.empty() && !doc.hufftree);
 }
 
 }  // namespace

@@ -14,7 +14,13 @@ enum class KeenDreamsDamage {
     Chunk4LengthZero,     // the expanded length in front of chunk 4 (the first picture) is 0
     HeadEntry0Sparse,     // entry 0 of EGAHEAD.KDR (the picture table) is FF FF FF FF
     DictionaryAllZero,    // EGADICT.KDR holds only zero bytes
+    PictureByteA1,        // byte 13910 (in picture 30, chunk 34) is A1: the tile values must be detected
+    HeadTruncated,        // EGAHEAD.KDR holds its first 2,000 entries only
 };
+
+// Where the damage of PictureByteA1 and HeadTruncated lies.
+constexpr size_t kKeenDamagedPictureByte = 13910;
+constexpr size_t kKeenTruncatedHeadEntries = 2000;
 
 inline void WriteBytesTo(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -43,6 +49,12 @@ inline bool WriteDamagedKeenDreams(const std::string& dir, KeenDreamsDamage dama
         case KeenDreamsDamage::DictionaryAllZero:
             dictBytes->assign(dictBytes->size(), 0);
             break;
+        case KeenDreamsDamage::PictureByteA1:
+            graphBytes->at(kKeenDamagedPictureByte) = 0xA1;
+            break;
+        case KeenDreamsDamage::HeadTruncated:
+            headBytes->resize(4 * kKeenTruncatedHeadEntries);
+            break;
     }
     WriteBytesTo(JoinPath(dir, "EGAGRAPH.KDR"), *graphBytes);
     WriteBytesTo(JoinPath(dir, "EGAHEAD.KDR"), *headBytes);
@@ -51,16 +63,33 @@ inline bool WriteDamagedKeenDreams(const std::string& dir, KeenDreamsDamage dama
 }
 
 // The list an import with the game's own layout gives for a damaged copy, below its heading;
-// "" for the damage that is refused outright.
+// "" for the damage that is refused outright. Detection that runs because a picture chunk no
+// longer looks like one takes two pictures for the 8x8 chunks: that is listed, not kept silent.
 inline std::string MissingFromDamagedKeenDreams(KeenDreamsDamage damage) {
     const std::string lost = "  pictures: 65 declared, 0 found\n  masked pictures: 2 declared, 0 found\n"
                              "  sprites: 297 declared, 0 found";
     switch (damage) {
-        case KeenDreamsDamage::Chunk4LengthZero: return lost;
+        case KeenDreamsDamage::Chunk4LengthZero:
+            return lost + "\n  8x8 tiles: 72 declared at chunk 368, 21 found at chunk 4"
+                          "\n  masked 8x8 tiles: 36 declared at chunk 369, 23 found at chunk 37";
         case KeenDreamsDamage::HeadEntry0Sparse: return "  fonts: 1 declared, 0 found\n" + lost;
-        case KeenDreamsDamage::DictionaryAllZero: return "";
+        case KeenDreamsDamage::PictureByteA1:
+            return "  8x8 tiles: 72 declared at chunk 368, 29 found at chunk 36\n"
+                   "  masked 8x8 tiles: 36 declared at chunk 369, 23 found at chunk 37";
+        case KeenDreamsDamage::DictionaryAllZero:
+        case KeenDreamsDamage::HeadTruncated: return "";
     }
     return "";
+}
+
+// The file that an import refuses as "truncated or damaged" for the damage; "" when the import
+// goes on and lists what is missing.
+inline std::string RefusedFileOfDamagedKeenDreams(KeenDreamsDamage damage) {
+    switch (damage) {
+        case KeenDreamsDamage::DictionaryAllZero: return "EGADICT.KDR";
+        case KeenDreamsDamage::HeadTruncated: return "EGAHEAD.KDR";
+        default: return "";
+    }
 }
 
 }  // namespace tavok::testing
