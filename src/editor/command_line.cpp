@@ -65,8 +65,8 @@ void RunExport(TGrabbedGraphics& document, const std::string& gamedef, const std
     document.ImportGraphics(gamedir, info->ext, info);
     // A folder without the entries the archive lost would pass for a complete one.
     if (!document.ImportShortfall.empty()) throw Message(document.ImportShortfall);
-    document.DrovakExport(bmpdir, info->ext);
-    Notices::Notify("Export finished.", false);
+    const std::string rounded = document.DrovakExport(bmpdir, info->ext);
+    Notices::Notify(rounded.empty() ? "Export finished." : "Export finished.\n\n" + rounded, false);
 }
 
 }  // namespace

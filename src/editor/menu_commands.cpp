@@ -117,10 +117,12 @@ void OfferDefinitionFile(TGrabbedGraphics& document, const std::string& ext) {
     SetStatusText("Success!");
 }
 
-// After a successful export: the edits are safe, then the definition file is offered.
-void FinishExport(TGrabbedGraphics& document, const std::string& ext) {
+// After a successful export: the edits are safe, what the export had to say is shown (when it
+// said anything), then the definition file is offered.
+void FinishExport(TGrabbedGraphics& document, const std::string& ext, const std::string& note = "") {
     SetStatusText("Export successful!");
     UnsavedChanges = false;
+    if (!note.empty()) Ask().Notify(note, false);
     OfferDefinitionFile(document, ext);
 }
 
@@ -290,13 +292,14 @@ void ExportToBitmapFolder(TGrabbedGraphics& document, TMyTabber& tabber) {
     const std::string folder = Ask().Folder("Please select the folder into which the files should be exported.");
     if (folder.empty()) return;
     RunReported(kExportHeading, kExportFailed, [&] {
+        std::string rounded;
         {
             TWaitCursor wait;
             UpdateDocumentFromTabs(document, tabber);
             SetStatusText("Exporting...");
-            document.DrovakExport(folder, ext);
+            rounded = document.DrovakExport(folder, ext);
         }
-        FinishExport(document, ext);
+        FinishExport(document, ext, rounded);
     });
 }
 

@@ -64,7 +64,8 @@ public:
     void AddFile(const std::string& name, TBytes bytes) {
         fFiles.push_back({JoinPath(fDir, name), std::move(bytes)});
     }
-    void AddSpriteText(const std::vector<TSpritePtr>& sprites);
+    // Gives the indices of the sprites whose values the file holds rounded.
+    std::vector<int> AddSpriteText(const std::vector<TSpritePtr>& sprites);
     void AddTileSet(const TTileSetName& name, const TBitmapPtr& tiles, int bits, bool widen) {
         AddBitmap(fExt + name.suffix, tiles, bits, widen);
     }
@@ -78,10 +79,33 @@ private:
     std::vector<TFileContents> fFiles;
 };
 
-void TFolderWriter::AddSpriteText(const std::vector<TSpritePtr>& sprites) {
+std::vector<int> TFolderWriter::AddSpriteText(const std::vector<TSpritePtr>& sprites) {
     TDynamicMemoryStream stream;
-    WriteSpriteText(stream, sprites);
+    std::vector<int> rounded = WriteSpriteText(stream, sprites);
     AddFile(SpriteTextName(fExt), stream.ToBytes());
+    return rounded;
+}
+
+// "1, 5-7, 9": the indices (in order), a run of consecutive ones as its first and last.
+std::string IndexRuns(const std::vector<int>& indices) {
+    std::string text;
+    for (size_t first = 0; first < indices.size();) {
+        size_t last = first;
+        while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1) ++last;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(indices[first]);
+        if (last > first) text += "-" + std::to_string(indices[last]);
+        first = last + 1;
+    }
+    return text;
+}
+
+// What the export's notice says of the sprites whose values the sprite file holds rounded.
+std::string RoundedSpritesNote(const std::vector<int>& rounded, const std::string& ext) {
+    if (rounded.empty()) return "";
+    return "The hitbox or offset values of " + std::to_string(rounded.size()) +
+           (rounded.size() == 1 ? " sprite (" : " sprites (") + IndexRuns(rounded) + ") are not multiples of 16: " +
+           SpriteTextName(ext) + " holds them rounded toward zero to whole pixels.";
 }
 
 void TFolderWriter::AddExtern(const TExtern& entry) {
@@ -315,12 +339,12 @@ void TGrabbedGraphics::GrabFromFolder(const std::string& dir, const std::string&
     if (auto drovak = std::dynamic_pointer_cast<TDrovakGraphicsInfo>(info)) LastGrstartsValue = drovak->grstarts;
 }
 
-void TGrabbedGraphics::DrovakExport(const std::string& dir, const std::string& ext) {
+std::string TGrabbedGraphics::DrovakExport(const std::string& dir, const std::string& ext) {
     if (GetFileType(dir) != FILETYPE_DIR) throw Message("Output directory \"" + dir + "\" does not exist!");
     CheckExternFileNames(Externs, ext);
 
     TFolderWriter writer(dir, ext);
-    writer.AddSpriteText(Sprites);
+    const std::vector<int> rounded = writer.AddSpriteText(Sprites);
     for (size_t i = 0; i < Fonts.size(); ++i) {
         if (Fonts[i]) writer.AddBitmap(NumberedName(ext, "fon", int(i)), Fonts[i]->ToBitmap(DefaultPalette), 4, false);
     }
@@ -343,6 +367,7 @@ void TGrabbedGraphics::DrovakExport(const std::string& dir, const std::string& e
 
     writer.WriteAll();
     lastext = ext;
+    return RoundedSpritesNote(rounded, ext);
 }
 
 }  // namespace tavok

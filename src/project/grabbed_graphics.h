@@ -63,7 +63,9 @@ public:
     TBitmapPtr GetBitmap(const std::string& basePath, TPixelValues values = TPixelValues::GameColours);
     void GrabFromFolder(const std::string& dir, const std::string& ext,
                                 std::shared_ptr<TGraphicsInfo> info);
-    void DrovakExport(const std::string& dir, const std::string& ext);
+    // Writes the bitmap folder. Gives what its notice must say of the sprites whose hitbox or
+    // offset values the sprite file holds rounded to whole pixels (how many and which), or "".
+    std::string DrovakExport(const std::string& dir, const std::string& ext);
 
     // Sets numchunks to the number of chunks an export of the content would write (the layout of
     // GetGraphicsInfo); returns 0.

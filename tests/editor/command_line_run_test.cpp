@@ -5,6 +5,9 @@
 
 #include "editor/program_run.h"
 #include "platform/file_system.h"
+#include "project/entries_init.h"
+#include "project/grabbed_graphics.h"
+#include "project/sprite.h"
 #include "support/damaged_keen_dreams.h"
 #include "support/keen_dreams.h"
 #include "support/temp_dir.h"
@@ -59,6 +62,21 @@ TEST_F(CommandLineRun, SampleFolderToGameFilesAndBackGivesTheSameFiles) {
     }
     auto written = FolderEntries(bitmaps);
     EXPECT_EQ(written.size(), FolderEntries(kSample).size() - 1);
+}
+
+// An archive holds sprite values in global units; the folder's sprite file only whole pixels.
+TEST_F(CommandLineRun, ExportSaysWhichSpritesTheFolderHoldsRounded) {
+    InitGraphicsDataFile();
+    TGrabbedGraphics sample;
+    sample.DrovakImport(kSampleDefinition, kSample);
+    ASSERT_EQ(sample.Sprites.size(), 2u);
+    sample.Sprites[1]->xoff = -99;
+    sample.Export(game, "SMP", false, false);
+    auto exported = Export();
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out,
+              "Export finished.\n\nThe hitbox or offset values of 1 sprite (1) are not multiples of 16: "
+              "SMP_sprites.txt holds them rounded toward zero to whole pixels.\n");
 }
 
 TEST_F(CommandLineRun, EachCheckedPathFailsWithItsMessageAndWritesNothing) {

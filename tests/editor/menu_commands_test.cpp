@@ -424,6 +424,22 @@ TEST_F(MenuCommandsTest, ExportToBitmapFolderShowsEveryStepAndOffersTheDefinitio
     EXPECT_TRUE(fs::exists(scratch.File("written.def")));
 }
 
+// The sprite file holds whole pixels: the export says which sprites it rounded.
+TEST_F(MenuCommandsTest, ExportToBitmapFolderSaysWhichSpritesItRounded) {
+    ImportSampleFolder();
+    ASSERT_EQ(tabber().SpriteTab->ItemCount(), 2);
+    EntryAs<TSprite>(tabber().SpriteTab->ItemEntry(1))->xoff = -99;
+    prompts->inputAnswers = {"SMP"};
+    prompts->folderAnswers = {out};
+    ExportToBitmapFolder(document, tabber());
+    ASSERT_EQ(prompts->Kinds(), (std::vector<std::string>{"input", "folder", "notify", "confirm"}));
+    EXPECT_EQ(prompts->calls[2].text,
+              "The hitbox or offset values of 1 sprite (1) are not multiples of 16: SMP_sprites.txt holds them "
+              "rounded toward zero to whole pixels.");
+    EXPECT_FALSE(prompts->calls[2].serious);
+    EXPECT_EQ(Status(), "Export successful!");
+}
+
 // ---- Optimize sprites... ----
 
 TEST_F(MenuCommandsTest, OptimizeSpritesWantsSpritesAndWarnsWhenNoneIsProtected) {
