@@ -90,7 +90,7 @@ TEST_F(MenuCommandsTest, ImportFromArchiveFillsEveryPageFromTheDocument) {
     prompts->confirmAnswers = {true};
     prompts->openAnswers = {game + "/egagraph.smp"};  // the name test ignores case
     ImportFromArchive(document, tabber());
-    EXPECT_EQ(prompts->Kinds(), (std::vector<std::string>{"confirm", "open"}));
+    ASSERT_EQ(prompts->Kinds(), (std::vector<std::string>{"confirm", "open"}));
     EXPECT_EQ(prompts->calls[1].title, "Open EGAGRAPH or Drovak definition file...");
     EXPECT_EQ(prompts->calls[1].filter, "");
     EXPECT_EQ(status->Texts(), Joined(Joined({"Importing EGAGRAPH..."}, kAdding), {"Import successful!"}));
@@ -344,7 +344,7 @@ TEST_F(MenuCommandsTest, ExportAsArchiveTakesACustomDictionaryOnceAValidOneIsCho
     prompts->openAnswers = {out + "/junk.dict", out + "/CUSTOM.DCT"};
     prompts->selectAnswers = {2, 0};
     ExportAsArchive(document, tabber());
-    EXPECT_EQ(prompts->Kinds(), (std::vector<std::string>{"save", "select", "open", "notify", "open", "select", "confirm"}));
+    ASSERT_EQ(prompts->Kinds(), (std::vector<std::string>{"save", "select", "open", "notify", "open", "select", "confirm"}));
     EXPECT_EQ(prompts->calls[2].title, "Open Huffman Dictionary (EGADICT.*)");
     EXPECT_EQ(Status(), "Export successful!");
     EXPECT_EQ(testing::FolderFiles(game)["EGADICT.SMP"], testing::FolderFiles(out)["CUSTOM.DCT"]);
@@ -444,7 +444,7 @@ TEST_F(MenuCommandsTest, ExportToBitmapFolderSaysWhichSpritesItRounded) {
 
 TEST_F(MenuCommandsTest, OptimizeSpritesWantsSpritesAndWarnsWhenNoneIsProtected) {
     OptimizeSprites(document, tabber());
-    EXPECT_EQ(prompts->Kinds(), (std::vector<std::string>{"notify"}));
+    ASSERT_EQ(prompts->Kinds(), (std::vector<std::string>{"notify"}));
     EXPECT_EQ(prompts->calls[0].text, "No sprites imported!");
 
     ImportSampleFolder();

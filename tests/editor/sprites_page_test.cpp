@@ -237,7 +237,7 @@ TEST_F(SpritesPage, AFieldTakesExactlyThePlainDecimalFormsOf16BitNumbers) {
         } else {
             EXPECT_EQ(first->yl, 16) << c.typed;
             EXPECT_EQ(Text(page.edityl), "16") << c.typed;
-            EXPECT_EQ(Notices(), std::vector<std::string>{kNotANumber}) << c.typed;
+            ASSERT_EQ(Notices(), std::vector<std::string>{kNotANumber}) << c.typed;
             EXPECT_FALSE(prompts->calls[0].serious);
             EXPECT_FALSE(UnsavedChanges) << c.typed;
         }
@@ -446,7 +446,7 @@ TEST_F(SpritesPage, ACancelledExportWritesNothingAndKeepsTheLastChoice) {
     LastSpriteExportFormat = 1;
     prompts->selectAnswers = {-1};
     page.HandleExport(first);
-    EXPECT_EQ(prompts->Kinds(), std::vector<std::string>{"select"});
+    ASSERT_EQ(prompts->Kinds(), std::vector<std::string>{"select"});
     EXPECT_EQ(prompts->calls[0].preselected, 1);
     EXPECT_EQ(LastSpriteExportFormat, 1);
 
@@ -454,6 +454,7 @@ TEST_F(SpritesPage, ACancelledExportWritesNothingAndKeepsTheLastChoice) {
     page.HandleExport(first);
     prompts->calls.clear();
     page.HandleExport(second);
+    ASSERT_FALSE(prompts->calls.empty());
     EXPECT_EQ(prompts->calls[0].preselected, 2);
     LastSpriteExportFormat = 0;
 }
@@ -491,6 +492,7 @@ TEST_F(SpritesPage, ReplaceKeepsTheValuesOnYesTakesTheFileOnNoAndNothingOnCancel
         prompts->proceedAnswers = {c.answer};
         page.replacebtn->click();
 
+        ASSERT_FALSE(prompts->calls.empty()) << c.what;
         EXPECT_EQ(prompts->calls[0].title, "Add Sprite...") << c.what;
         EXPECT_EQ(prompts->calls[0].filter, "Image Files:png,gif,bmp;All Files:*");
         if (c.fileChosen) {
