@@ -1,11 +1,14 @@
 // Hostile dictionaries, coded data, offset tables and font chunks: the first 1020 bytes are the
 // dictionary, the rest is coded data, and the whole input is also read as a table and a font.
+// The fast codec is checked against the bit-by-bit one on every input.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "archive/egahead.h"
 #include "archive/huffman.h"
+#include "archive/huffman_reference.h"
 #include "archive/huffman_stream.h"
 #include "archive/xga_font.h"
 #include "core/log.h"
@@ -28,7 +31,26 @@ std::shared_ptr<TMemoryStream> Over(const uint8_t* data, size_t size) {
     return CreateReadOnlyMemoryStream(std::make_shared<TBytes>(data, data + size));
 }
 
+// The table decoder and the 64-bit encoder must give what the bit-by-bit codec gives.
+void CompareDecodeWithReference(const THuffTree& tree, const uint8_t* coded, size_t size) {
+    const int64_t n = int64_t(size);
+    TBytes fast(size_t(8 * n));
+    const int64_t made = HuffDecodeSpan(tree, coded, n, fast.data(), 8 * n).produced;
+    const TBytes slow = HuffDecodeBitByBitReference(tree, coded, n, 8 * n);
+    if (made != int64_t(slow.size()) || !std::equal(slow.begin(), slow.end(), fast.begin())) __builtin_trap();
+}
+
+void CompareEncodeWithReference(const THuffTreePtr& tree, const TBytes& plain) {
+    auto coded = std::make_shared<TDynamicMemoryStream>();
+    THuffmanStream writer;
+    writer.InitWrite(coded, tree);
+    writer.WriteBytes(plain.data(), int64_t(plain.size()));
+    writer.FlushWrite();
+    if (coded->ToBytes() != HuffEncodeBitByBitReference(*tree, plain.data(), int64_t(plain.size()))) __builtin_trap();
+}
+
 void CodeWith(const THuffTreePtr& tree, const uint8_t* coded, size_t size) {
+    CompareDecodeWithReference(*tree, coded, size);
     TDynamicMemoryStream out;
     HuffDecompress(*Over(coded, size), out, tree, -1);
     HuffCheck(*Over(coded, size), int(size), *tree, -1);
@@ -38,11 +60,7 @@ void CodeWith(const THuffTreePtr& tree, const uint8_t* coded, size_t size) {
     for (int reads = 0; reads < 64 && huff.Read(buffer, sizeof buffer) > 0; ++reads) {
     }
     try {
-        TBytes again = out.ToBytes();
-        THuffmanStream writer;
-        writer.InitWrite(std::make_shared<TDynamicMemoryStream>(), tree);
-        writer.WriteBytes(again.data(), int64_t(again.size()));
-        writer.FlushWrite();
+        CompareEncodeWithReference(tree, out.ToBytes());
     } catch (const Message&) {
         // a dictionary whose code words cannot all be made
     }
