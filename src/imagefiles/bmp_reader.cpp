@@ -185,7 +185,7 @@ bool ReadPixels(TStream& s, const TBMPHeader& h, TBitmap& bitmap) {
 
 TBitmapPtr ReadBMP(TStream& s) {
     const int64_t start = s.Pos();
-    if (BytesLeft(s) < 2 || s.ReadString(2) != "BM") {
+    if (BytesLeft(s, 2) < 2 || s.ReadString(2) != "BM") {
         Refuse(BMP_FAILED);
         throw Message(kNotABitmap);
     }
