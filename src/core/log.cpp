@@ -17,21 +17,25 @@ std::string& Title() {
 }
 
 bool LogDisabled = false;
-TStreamPtr LogStream;
+std::shared_ptr<TFileStream> LogStream;
 bool LogAtLineStart = false;
 bool LogLastLineEmpty = false;
+bool LogWriteFailed = false;
 std::string LogSectionTitle;
 
 std::string DateAndTime() { return CurrentDate() + " - " + CurrentTime(); }
 
-// Logging never fails its callers: a write that does not get through is dropped.
+// Logging never fails its callers: a write that does not get through is dropped, and noted for
+// LogFailureText.
 void WriteToLog(const std::string& text, bool endLine, bool flush) {
     try {
         LogStream->WriteString(text);
         if (endLine) LogStream->WriteBytes("\r\n", 2);
         if (flush) LogStream->Flush();
     } catch (const TStreamException&) {
+        LogWriteFailed = true;
     }
+    if (LogStream->Failed()) LogWriteFailed = true;
 }
 
 bool LogIsOpen() {
@@ -58,7 +62,10 @@ void OpenLog() {
     if (LogDisabled || LogStream) return;
     InitLogFile();
     LogStream = TFileStream::OpenWrite(kLogFileName);
-    if (!LogStream) return;
+    if (!LogStream) {
+        LogWriteFailed = true;
+        return;
+    }
     std::string head = ApplicationTitle() + " - Log File";
     WriteToLog(head, true, false);
     WriteToLog(std::string(head.size(), '='), true, false);
@@ -105,6 +112,12 @@ void SetLogSection(const std::string& title) { LogSectionTitle = title; }
 void ClearLogSection() { LogSectionTitle.clear(); }
 
 void SetLogDisabled(bool disabled) { LogDisabled = disabled; }
+
+std::string LogFailureText() {
+    if (!LogWriteFailed) return "";
+    return std::string("The log file \"") + kLogFileName + "\" could not be written; the log of this run is missing or "
+           "incomplete.";
+}
 
 void CloseLog() {
     if (!LogStream) return;

@@ -19,5 +19,8 @@ void SetLogSection(const std::string& title);
 void ClearLogSection();
 void SetLogDisabled(bool disabled);
 void CloseLog();
+// "" while every line so far reached the log file; once opening or writing it failed, the
+// sentence that tells the user so.
+std::string LogFailureText();
 
 }  // namespace tavok

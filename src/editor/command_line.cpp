@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/log.h"
 #include "imagefiles/bitmap_loader.h"
 #include "platform/app.h"
 #include "platform/file_system.h"
@@ -51,12 +52,19 @@ void LoadPalette(TGrabbedGraphics& document, const std::string& palette) {
     document.DefaultPalette = bitmap->fColorTable;
 }
 
+// The notice that ends a run, saying so when the log file could not be written.
+void NotifyRunEnd(std::string text, bool serious) {
+    const std::string logFailure = LogFailureText();
+    if (!logFailure.empty()) text += "\n\n" + logFailure;
+    Notices::Notify(text, serious);
+}
+
 void RunImport(TGrabbedGraphics& document, const std::string& gamedef, const std::string& bmpdir,
                const std::string& gamedir) {
     auto info = ParseDefinitionOrFail(document, gamedef);
     document.DrovakImport(info, bmpdir);
     document.Export(gamedir, document.lastext, false, info->grstarts == 4);
-    Notices::Notify("Import finished.", false);
+    NotifyRunEnd("Import finished.", false);
 }
 
 void RunExport(TGrabbedGraphics& document, const std::string& gamedef, const std::string& bmpdir,
@@ -66,7 +74,7 @@ void RunExport(TGrabbedGraphics& document, const std::string& gamedef, const std
     // A folder without the entries the archive lost would pass for a complete one.
     if (!document.ImportShortfall.empty()) throw Message(document.ImportShortfall);
     const std::string rounded = document.DrovakExport(bmpdir, info->ext);
-    Notices::Notify(rounded.empty() ? "Export finished." : "Export finished.\n\n" + rounded, false);
+    NotifyRunEnd(rounded.empty() ? "Export finished." : "Export finished.\n\n" + rounded, false);
 }
 
 }  // namespace
@@ -137,7 +145,7 @@ int RunCommandLine() {
     } catch (const std::exception& error) {
         std::string text = kRunFailed;
         if (*error.what()) text += std::string("\n\n") + error.what();
-        Notices::Notify(text, true);
+        NotifyRunEnd(text, true);
         return 1;
     }
 }

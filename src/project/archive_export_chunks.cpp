@@ -281,9 +281,10 @@ void CheckTableImage(const TBitmap* bm, const char* what, size_t index) {
     if (bm->fWidth % 8 != 0) {
         throw Message(name + " is " + std::to_string(bm->fWidth) + " pixels wide; the width must be a multiple of 8");
     }
-    if (!TableEntryRefusal(bm->fWidth, bm->fHeight).empty()) {
+    const std::string refusal = TableEntryRefusal(bm->fWidth, bm->fHeight);
+    if (!refusal.empty()) {
         throw Message(name + " is too large for the archive (" + std::to_string(bm->fWidth) + " x " +
-                      std::to_string(bm->fHeight) + ")");
+                      std::to_string(bm->fHeight) + " pixels): " + refusal);
     }
 }
 

@@ -1,5 +1,6 @@
 // The bitmap folder: one numbered bitmap per font, picture, masked picture and sprite, one
 // bitmap per tile set, one file per extern and the sprite definition file.
+#include <optional>
 #include <vector>
 
 #include "core/log.h"
@@ -7,6 +8,7 @@
 #include "core/string_util.h"
 #include "imagefiles/bitmap_loader.h"
 #include "imagefiles/bmp_file.h"
+#include "imagefiles/image_size.h"
 #include "imagefiles/picture_colours.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
@@ -127,8 +129,32 @@ void ArrangeForFolder(const TBitmapPtr& tiles, int side) {
 
 // ---- Import ----
 
-[[noreturn]] void ThrowCannotLoad(const std::string& label, const std::string& base) {
-    throw Message("Cannot load " + label + " from \"" + base + "\"!");
+// Why no picture of that base name loads when its file's header tells: a size beyond the
+// readers' limit. "" when it does not.
+std::string TooLargeText(const std::string& base) {
+    for (const char* extension : kImageExtensions) {
+        const std::string path = FindFileCaseInsensitive(base + extension);
+        if (GetFileType(path) != FILETYPE_FILE) continue;
+        const std::optional<TImageSize> size = ReadDeclaredImageSize(path);
+        const std::string text = size ? PixelLimitText(StripDir(path), *size) : "";
+        if (!text.empty()) return text;
+    }
+    return "";
+}
+
+std::string FontSidesText(const TBitmap& bitmap) {
+    return "The bitmap is " + std::to_string(bitmap.fWidth) + " x " + std::to_string(bitmap.fHeight) +
+           " pixels; a font bitmap holds 16 x 16 glyph cells, so both its sides must be multiples of 16.";
+}
+
+// The message leads with what could not be loaded; the reason follows when it is known.
+std::string WithReason(const std::string& lead, const std::string& reason) {
+    return reason.empty() ? lead : lead + " " + reason;
+}
+
+[[noreturn]] void ThrowCannotLoad(const std::string& label, const std::string& base, std::string reason = "") {
+    if (reason.empty()) reason = TooLargeText(base);
+    throw Message(WithReason("Cannot load " + label + " from \"" + base + "\"!", reason));
 }
 
 void CheckWidth(const std::string& label, int index, const TBitmapPtr& bitmap) {
@@ -225,8 +251,9 @@ std::vector<TFontPtr> TFolderReader::ReadFonts(int count) {
     std::vector<TFontPtr> fonts;
     for (int i = 0; i < count; ++i) {
         std::string base = Base("fon", i);
-        TFontPtr font = BitmapToFont(fDocument.GetBitmap(base));
-        if (!font) ThrowCannotLoad("FONT", base);
+        TBitmapPtr bitmap = fDocument.GetBitmap(base);
+        TFontPtr font = BitmapToFont(bitmap);
+        if (!font) ThrowCannotLoad("FONT", base, bitmap ? FontSidesText(*bitmap) : "");
         fonts.push_back(font);
     }
     return fonts;
@@ -268,9 +295,10 @@ void TFolderReader::ReadSpriteValues(const std::vector<TSpritePtr>& sprites) {
 
 TFolderTileSet TFolderReader::ReadTileSet(const TTileSetName& name, int count) {
     if (count == 0) return {};
-    TBitmapPtr tiles = fDocument.GetBitmap(JoinPath(fDir, fExt + name.suffix));
+    const std::string base = JoinPath(fDir, fExt + name.suffix);
+    TBitmapPtr tiles = fDocument.GetBitmap(base);
     std::string label = name.label;
-    if (!tiles) throw Message("Cannot load " + label + " bitmap!");
+    if (!tiles) throw Message(WithReason("Cannot load " + label + " bitmap!", TooLargeText(base)));
     if (tiles->fWidth % name.side != 0 || tiles->fHeight % name.side != 0) {
         throw Message("Bad bitmap size for " + label + ": " + std::to_string(tiles->fWidth) + "x" +
                       std::to_string(tiles->fHeight) + " pixels");

@@ -363,7 +363,8 @@ TEST(ExportChunks, RefusesImagesTheirTableCannotDescribe) {
     doc.PicMs = {MakeBitmap(8, 1), MakeBitmap(12, 1)};
     EXPECT_EQ(ThrownText(doc), "Masked picture 1 is 12 pixels wide; the width must be a multiple of 8");
     doc.PicMs = {MakeBitmap(8, 70000)};
-    EXPECT_EQ(ThrownText(doc), "Masked picture 0 is too large for the archive (8 x 70000)");
+    EXPECT_EQ(ThrownText(doc),
+              "Masked picture 0 is too large for the archive (8 x 70000 pixels): a table entry holds at most 65535 rows");
 }
 
 // The table stores hitbox and offsets in 16 signed bits: a value beyond them is refused, not cut

@@ -226,7 +226,9 @@ TEST_F(BitmapFolder, ImportRefusesASpoiledFolderAndChangesNothing) {
     const std::string dir = fFolder.Path() + "/";
     const std::vector<std::tuple<std::function<void()>, std::string>> cases = {
         {[&] { remove("CK4_fon_0001.bmp"); }, "Cannot load FONT from \"" + dir + "CK4_fon_0001\"!"},
-        {[&] { saveBMP("CK4_fon_0000.bmp", 24, 20); }, "Cannot load FONT from \"" + dir + "CK4_fon_0000\"!"},
+        {[&] { saveBMP("CK4_fon_0000.bmp", 24, 20); },
+         "Cannot load FONT from \"" + dir + "CK4_fon_0000\"! The bitmap is 24 x 20 pixels; a font bitmap holds 16 x 16 "
+         "glyph cells, so both its sides must be multiples of 16."},
         {[&] { remove("CK4_pic_0002.bmp"); }, "Cannot load PIC from \"" + dir + "CK4_pic_0002\"!"},
         {[&] { saveBMP("CK4_pic_0001.bmp", 12, 2); }, "Bad bitmap width for PIC 1: 12 pixels"},
         {[&] { remove("CK4_picm_0000.bmp"); }, "Cannot load PICM from \"" + dir + "CK4_picm_0000\"!"},
