@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,24 +12,17 @@
 #include "project/extern.h"
 #include "project/file_transaction.h"
 #include "project/grabbed_graphics.h"
+#include "support/commit_steps.h"
+#include "support/folder_contents.h"
 #include "support/resource_limit.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
 namespace {
 
+using testing::FolderContents;
 using testing::TempDir;
 using testing::TFileSizeLimit;
-
-std::map<std::string, std::string> FolderContents(const std::string& dir) {
-    std::map<std::string, std::string> contents;
-    for (auto& entry : std::filesystem::directory_iterator(dir)) {
-        auto bytes = ReadWholeFile(entry.path().string());
-        contents[entry.path().filename().string()] =
-            bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<dir>");
-    }
-    return contents;
-}
 
 TExternPtr ExternOfSize(size_t size) {
     auto ext = std::make_shared<TExtern>();
@@ -76,7 +66,7 @@ TEST(ExportFileTransaction, UncommittedFilesVanishAndOldFilesStay) {
         TFileTransaction transaction;
         transaction.Create(dir.File("A")).WriteString("new a");
         transaction.Create(dir.File("B")).WriteString("new b");
-        EXPECT_EQ(FolderContents(dir.Path()).size(), 3u);  // the two temporary files beside A
+        EXPECT_EQ(FolderContents(dir.Path()).size(), 4u);  // the two temporary files and the journal beside A
     }
     EXPECT_EQ(FolderContents(dir.Path()), before);
 }
@@ -184,10 +174,11 @@ TEST_F(ExportFailure, FullDiskLeavesTheOldFiles) {
 }
 
 TEST_F(ExportFailure, FolderWithoutWritePermissionLeavesTheOldFiles) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user; skipping";
-    chmod(dir.Path().c_str(), 0555);
-    std::string text = ExportMessage(dir.Path());
-    chmod(dir.Path().c_str(), 0755);
+    std::string text;
+    {
+        testing::TUnwritableFolder unwritable(dir.Path());
+        text = ExportMessage(dir.Path());
+    }
     EXPECT_EQ(text, "Cannot create \"" + dir.File("EGAGRAPH.OLD") + "\"");
     EXPECT_EQ(FolderContents(dir.Path()), before);
 }

@@ -21,6 +21,7 @@
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
+#include "support/commit_steps.h"
 #include "support/resource_limit.h"
 #include "support/temp_dir.h"
 
@@ -419,10 +420,8 @@ TEST_F(BitmapFolderExportFailure, FullDisk) {
 }
 
 TEST_F(BitmapFolderExportFailure, FolderWithoutWritePermission) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user; skipping";
-    fs::permissions(fDir.Path(), fs::perms::owner_write, fs::perm_options::remove);
+    testing::TUnwritableFolder unwritable(fDir.Path());
     ExpectRefusal("Cannot create \"" + File("CK4_sprites.txt") + "\"");
-    fs::permissions(fDir.Path(), fs::perms::owner_write, fs::perm_options::add);
 }
 
 // ---- Bitmap loading ----
