@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/message.h"
 #include "platform/notices.h"
+#include "platform/stop_signals.h"
 #include "project/drovak_graphics_info.h"
 #include "project/grabbed_graphics.h"
 
@@ -131,6 +132,8 @@ int RunCommandLine() {
         return 1;
     }
     if (!import && !exportRun) return kNoCommandLineRun;
+    // Ctrl-C, a closed terminal or a kill puts back the files of an export it interrupts.
+    CatchStopSignals();
     try {
         std::string gamedef = GetSwitchValue("gamedef"), bmpdir = GetSwitchValue("bmpdir");
         std::string gamedir = GetSwitchValue("gamedir"), palette = GetSwitchValue("palette");

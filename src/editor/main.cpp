@@ -12,6 +12,7 @@
 #include "editor/prompts.h"
 #include "editor/qt_bridge.h"
 #include "platform/app.h"
+#include "platform/stop_signals.h"
 #include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 
@@ -42,6 +43,7 @@ int RunEditor() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavok::IgnoreFileSizeSignal();
     tavok::SetAppArgs(argc, argv);
     tavok::InitGraphicsDataFile();
     tavok::InitDosScreenFile();
