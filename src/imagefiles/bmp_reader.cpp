@@ -160,10 +160,7 @@ bool OnlyTheEndIsLeft(TStream& s) {
     return left < kPadding;
 }
 
-bool IndicesWithinTable(const TBitmap& bitmap) {
-    const auto highest = std::max_element(bitmap.fPixels.begin(), bitmap.fPixels.end());
-    return highest == bitmap.fPixels.end() || *highest < bitmap.fColorTable->size();
-}
+bool IndicesWithinTable(const TBitmap& bitmap) { return HighestValue(bitmap.fPixels) < bitmap.fColorTable->size(); }
 
 TBitmapPtr Failed() {
     Refuse(BMP_FAILED);

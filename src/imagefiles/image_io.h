@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include <string>
+#include <vector>
 
 #include "imagefiles/bitmap_loader.h"
 #include "platform/stream.h"
@@ -26,6 +27,13 @@ inline bool FitsPixelLimit(int64_t width, int64_t height) {
 
 inline bool FitsCompressedData(int64_t pixels, int64_t dataBytes) {
     return pixels <= kMaxPixelsPerCompressedByte * (dataBytes + 1);
+}
+
+// The highest of the values, 0 for none: a loop the compiler turns into vector code.
+inline uint8_t HighestValue(const std::vector<uint8_t>& values) {
+    uint8_t highest = 0;
+    for (uint8_t v : values) highest = v > highest ? v : highest;
+    return highest;
 }
 
 // The url opened for reading, or null when it does not open.

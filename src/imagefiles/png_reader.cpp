@@ -221,8 +221,7 @@ private:
 
     bool IndicesWithinTable() const {
         if (fColourType != kColourIndexed) return true;
-        const auto highest = std::max_element(fBitmap->fPixels.begin(), fBitmap->fPixels.end());
-        return *highest < fBitmap->fColorTable->size();
+        return HighestValue(fBitmap->fPixels) < fBitmap->fColorTable->size();
     }
 
     int64_t RowBytes(int64_t columns) const { return (columns * fDepth + 7) / 8; }
