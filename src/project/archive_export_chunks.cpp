@@ -103,17 +103,13 @@ public:
     }
 
     void Kind(uint16_t TGraphicsInfo::*start, uint16_t TGraphicsInfo::*count, int64_t n, const TKindNames& names) {
-        const int64_t at = Place(start, n, std::string(names.statement) + " start");
-        Set16(fInfo.*start, at, names.startField);
-        Set16(fInfo.*count, n, names.countField);
-        fNext = at + n;
+        PlaceKind(start, count, n, names, std::string(names.statement) + " start");
     }
 
+    // statement: the keyword of the first extern line.
     void Externs(int64_t n, const std::string& statement) {
-        const int64_t at = Place(&TGraphicsInfo::ExternStart, n, statement + " chunk");
-        Set16(fInfo.ExternStart, at, "ExternStart");
-        Set16(fInfo.ExternCount, n, "ExternCount");
-        fNext = at + n;
+        PlaceKind(&TGraphicsInfo::ExternStart, &TGraphicsInfo::ExternCount, n,
+                  {statement.c_str(), "ExternStart", "ExternCount"}, statement + " chunk");
     }
 
     // The writer's form leaves the fields of an absent set alone; the definition form sets its
@@ -139,6 +135,15 @@ public:
     }
 
 private:
+    // A kind of one chunk per entry; what names its declared start in a refusal.
+    void PlaceKind(uint16_t TGraphicsInfo::*start, uint16_t TGraphicsInfo::*count, int64_t n, const TKindNames& names,
+                   const std::string& what) {
+        const int64_t at = Place(start, n, what);
+        Set16(fInfo.*start, at, names.startField);
+        Set16(fInfo.*count, n, names.countField);
+        fNext = at + n;
+    }
+
     void Table(bool present, uint16_t TGraphicsInfo::*field, const char* fieldName, const TKindNames& names) {
         if (!present) {
             if (!fWriterForm) Set16(fInfo.*field, fNext, fieldName);
