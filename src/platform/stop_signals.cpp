@@ -36,8 +36,6 @@ void CatchStopSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-int StopSignal() { return PendingStop; }
-
 void ThrowIfStopped() {
     if (int signal = PendingStop) throw Message(StoppedText(signal));
 }

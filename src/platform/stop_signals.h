@@ -9,8 +9,6 @@ namespace tavok {
 // signal of the same kind ends the program at once (the next transaction in that folder then
 // puts back what the first left).
 void CatchStopSignals();
-// The signal that asked the program to stop, or 0.
-int StopSignal();
 // Throws Message(StoppedText) once a stop signal came.
 void ThrowIfStopped();
 std::string StoppedText(int signal);

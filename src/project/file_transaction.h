@@ -45,7 +45,7 @@ void SetCommitStepHook(TCommitStepHook hook);
 // folder recognises (see transaction_journal.h): before it writes anything there, it puts the
 // folder back as it was before the killed run, or finishes a run that was killed after step 4.
 // Between its steps up to step 4 a transaction stops with a Message when the program was asked
-// to stop (StopSignal). Each folder has its own journal, so files in several folders commit
+// to stop (CatchStopSignals). Each folder has its own journal, so files in several folders commit
 // folder by folder. Files are written one after the other: creating a file closes the one
 // before it, so a transaction of any number of files holds one open at a time.
 class TFileTransaction {

@@ -253,6 +253,32 @@ TEST(InterruptedCommitLeftovers, OldFileWhoseNameIsGoneIsPutBack) {
     }
 }
 
+// An old file that cannot go back under its name (a folder took the name) stops the next
+// transaction before it writes anything; it stays under its second name with the journal, for
+// a later run, while the other old files are back.
+TEST(InterruptedCommitLeftovers, OldFileThatCannotBePutBackStopsTheNextRun) {
+    const auto steps = StepsOfTheCommit(TStepOutcome::Run);
+    const size_t afterFirstRename = std::find(steps.begin(), steps.end(), TCommitStep::Rename) - steps.begin() + 1;
+    TempDir dir;
+    WriteFiles(dir.Path(), kOld);
+    ASSERT_EQ(CommitInChild(dir.Path(), afterFirstRename, TStepOutcome::Run, [] { _exit(0); }), 0);
+    std::filesystem::remove(dir.File("A"));
+    std::filesystem::create_directories(dir.File("A/inside"));
+    const TFiles before = FolderContents(dir.Path());
+    try {
+        RunNextTransaction(dir.Path());
+        FAIL() << "no message";
+    } catch (const Message& message) {
+        EXPECT_EQ(std::string(message.what()), CannotRestoreText(dir.File("A")));
+    }
+    TFiles expected = kOld;
+    expected["A"] = "<dir>";
+    for (const auto& [name, bytes] : before) {
+        if (name.starts_with("A.tavok-") || name.starts_with(".tavok-")) expected[name] = bytes;
+    }
+    EXPECT_EQ(FolderContents(dir.Path()), expected);
+}
+
 // Files that merely carry the names of a transaction's leftovers, as a game folder from
 // elsewhere may hold: a journal naming another file as made new, a backup without a journal.
 TEST(InterruptedCommitLeftovers, ForeignFilesOfTheNamePatternAreLeftAlone) {
