@@ -66,7 +66,8 @@ bool TFileTransaction::Step(TCommitStep step, const std::string& path, const std
     if (!fCommitted) ThrowIfStopped();
     TStepOutcome outcome = StepHook() ? StepHook()(step, path) : TStepOutcome::Run;
     if (outcome == TStepOutcome::Fail) return false;
-    return outcome == TStepOutcome::Skip || action();
+    const bool flush = step == TCommitStep::StartFlush || step == TCommitStep::FlushFile || step == TCommitStep::FlushFolder;
+    return (outcome == TStepOutcome::Skip && flush) || action();
 }
 
 TStream& TFileTransaction::Create(const std::string& path) {

@@ -24,8 +24,8 @@ enum class TCommitStep {
 };
 enum class TStepOutcome { Run, Skip, Fail };
 // Called before each step with the path it works on. Fail makes the step fail as a refusing
-// system would; Skip passes it over (a benchmark's export without flushing). For tests and
-// benchmarks only; an empty hook runs every step.
+// system would; Skip passes over a flush (a benchmark's export without flushing) and runs any
+// other step. For tests and benchmarks only; an empty hook runs every step.
 using TCommitStepHook = std::function<TStepOutcome(TCommitStep step, const std::string& path)>;
 void SetCommitStepHook(TCommitStepHook hook);
 
