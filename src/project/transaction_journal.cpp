@@ -95,7 +95,7 @@ TJournalRecord ParseJournal(const std::string& path) {
     return record;
 }
 
-// The old file back under its name, or its second name removed when the name still holds it.
+// Ends the files of one run in its folder, counting what it puts back and what it removes.
 struct TRunEnder {
     const std::string& dir;
     const std::string& run;
@@ -114,6 +114,8 @@ struct TRunEnder {
         if (RemoveFile(path)) ++end.removed;
     }
 
+    // The old file goes back under its name, or its second name goes when the name holds a
+    // file as it should; a file the run cannot tell for its own stays.
     void EndBackup(const std::string& name) {
         const std::string target = JoinPath(dir, name), backup = BackupName(target, run);
         const uint64_t backupId = FileId(backup);
