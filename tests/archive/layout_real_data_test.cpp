@@ -12,6 +12,7 @@
 #include "platform/file_stream.h"
 #include "platform/notices.h"
 #include "support/archive_builder.h"
+#include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 #include "support/testdata.h"
 
@@ -28,41 +29,15 @@ std::shared_ptr<TEGAGraphReader> KeenDreamsReader(const std::string& graph, cons
     return reader;
 }
 
-// The layout the game's own graphics header gives.
-TGraphicsInfoPtr KeenDreamsInfo() {
-    auto info = std::make_shared<TGraphicsInfo>();
-    info->Tile8Count = 72;
-    info->Tile8Start = 368;
-    info->Tile8MCount = 36;
-    info->Tile8MStart = 369;
-    info->Tile16Count = 1440;
-    info->Tile16Start = 370;
-    info->Tile16MCount = 1206;
-    info->Tile16MStart = 1810;
-    info->PicCount = 65;
-    info->PicStart = 4;
-    info->PicMCount = 2;
-    info->PicMStart = 69;
-    info->SpriteCount = 297;
-    info->SpriteStart = 71;
-    info->PicInfo = 0;
-    info->PicMInfo = 1;
-    info->SpriteInfo = 2;
-    info->ExternStart = 3016;
-    info->ExternCount = 0;
-    return info;
-}
-
-// The two 8x8 chunks hold fewer tiles than the game's header says: chunk 368 decodes to exactly
-// 1280 bytes (40 tiles of 32 bytes) and chunk 369 to exactly 1200 (30 masked tiles of 40).
-constexpr int kStoredTile8 = 40, kStoredTile8M = 30;
+using testing::kKeenStoredTile8;
+using testing::kKeenStoredTile8M;
 
 void ExpectKeenDreamsLayout(const TEGAGraphReader& reader) {
     const TGraphicsInfo& info = *reader.info;
     EXPECT_EQ(info.Tile8Start, 368);
-    EXPECT_EQ(info.Tile8Count, kStoredTile8);
+    EXPECT_EQ(info.Tile8Count, kKeenStoredTile8);
     EXPECT_EQ(info.Tile8MStart, 369);
-    EXPECT_EQ(info.Tile8MCount, kStoredTile8M);
+    EXPECT_EQ(info.Tile8MCount, kKeenStoredTile8M);
     EXPECT_EQ(info.Tile16Start, 370);
     EXPECT_EQ(info.Tile16Count, 1440);
     EXPECT_EQ(info.Tile16MStart, 1810);
@@ -108,7 +83,7 @@ TEST(LayoutRealData, KeenDreamsLayoutFileIsConfirmed) {
     TAVOK_REQUIRE_TESTDATA(header, "keendreams/EGAHEAD.KDR");
     TAVOK_REQUIRE_TESTDATA(dictionary, "keendreams/EGADICT.KDR");
     testing::TempDir dir;
-    KeenDreamsInfo()->SaveToFile(dir.File("GFXINFOE.KDR"));
+    testing::KeenDreamsLayout()->SaveToFile(dir.File("GFXINFOE.KDR"));
     auto reader = KeenDreamsReader(graph, header, dictionary, LoadGraphicsInfo(dir.File("GFXINFOE.KDR")));
     auto notices = std::make_shared<TScriptedNotices>();
     TNoticeScope scope(notices);
@@ -163,8 +138,8 @@ TEST(LayoutRealData, EveryEntryDecodesWithItsTableSize) {
         uint8_t kind;
         int side, count;
     };
-    for (const Strip& s : {Strip{TILE_8, 8, kStoredTile8}, Strip{TILE_8M, 8, kStoredTile8M}, Strip{TILE_16, 16, 1440},
-                           Strip{TILE_16M, 16, 1206}}) {
+    for (const Strip& s : {Strip{TILE_8, 8, kKeenStoredTile8}, Strip{TILE_8M, 8, kKeenStoredTile8M},
+                           Strip{TILE_16, 16, 1440}, Strip{TILE_16M, 16, 1206}}) {
         TBitmapPtr strip = reader->GetTilesetBitmap(s.kind);
         ASSERT_TRUE(strip);
         EXPECT_EQ(strip->fWidth, s.side);

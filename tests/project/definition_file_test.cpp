@@ -12,6 +12,7 @@
 #include "project/drovak_graphics_info.h"
 #include "project/extern.h"
 #include "project/grabbed_graphics.h"
+#include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
@@ -390,11 +391,8 @@ TEST_F(DefinitionWriter, WriterAndReaderAgree) {
         std::vector<TExternPtr> externs;
     };
     const std::vector<TLayout> layouts = {
-        {"KDR", 4, [](TGraphicsInfo& g) { g.NumChunks = 3016; g.PicInfo = 0; g.PicMInfo = 1; g.SpriteInfo = 2;
-             g.FontCount = 1; g.FontStart = 3; g.PicCount = 65; g.PicStart = 4; g.PicMCount = 2; g.PicMStart = 69;
-             g.SpriteCount = 297; g.SpriteStart = 71; g.Tile8Count = 72; g.Tile8Start = 368; g.Tile8MCount = 36;
-             g.Tile8MStart = 369; g.Tile16Count = 1440; g.Tile16Start = 370; g.Tile16MCount = 1206;
-             g.Tile16MStart = 1810; g.Tile32Start = 3016; g.Tile32MStart = 3016; g.ExternStart = 3016; }, {}},
+        {"KDR", 4, [](TGraphicsInfo& g) { g = *testing::KeenDreamsLayout(); g.NumChunks = testing::kKeenChunks;
+             g.FontCount = 1; g.FontStart = 3; }, {}},
         {"1", 3, [](TGraphicsInfo& g) { g.NumChunks = 9; g.PicCount = 5; g.PicStart = 1; g.ExternStart = 6; },
          {MakeExtern(EXTERN_MISC, "a"), MakeExtern(EXTERN_TERMINATOR, "_T2"), MakeExtern(EXTERN_DEMO, "-3")}},
         {"ck6", 3, [](TGraphicsInfo& g) { g.NumChunks = 65535; g.SpriteCount = 65532; g.SpriteStart = 1;

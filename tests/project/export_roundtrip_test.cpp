@@ -16,6 +16,7 @@
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
 #include "support/archive_on_disk.h"
+#include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 #include "support/testdata.h"
 
@@ -336,46 +337,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // The Keen Dreams archive.
 
-constexpr int kKdrChunks = 3016;
-constexpr int kKdrTile8 = 368, kKdrTile8M = 369, kKdrTile16 = 370, kKdrTile16M = 1810;
-// The game's header announces 72 and 36 tiles of 8 x 8, but its chunks hold 40 and 30; the
-// import reads what they hold.
-constexpr int kKdrTile8Count = 40, kKdrTile8MCount = 30;
-
-// The layout from the game's own graphics header.
-std::shared_ptr<TGraphicsInfo> KdrLayout() {
-    auto info = std::make_shared<TGraphicsInfo>();
-    info->PicInfo = 0;
-    info->PicMInfo = 1;
-    info->SpriteInfo = 2;
-    info->PicStart = 4;
-    info->PicCount = 65;
-    info->PicMStart = 69;
-    info->PicMCount = 2;
-    info->SpriteStart = 71;
-    info->SpriteCount = 297;
-    info->Tile8Start = kKdrTile8;
-    info->Tile8Count = 72;
-    info->Tile8MStart = kKdrTile8M;
-    info->Tile8MCount = 36;
-    info->Tile16Start = kKdrTile16;
-    info->Tile16Count = 1440;
-    info->Tile16MStart = kKdrTile16M;
-    info->Tile16MCount = 1206;
-    info->Tile32Start = info->Tile32MStart = info->ExternStart = kKdrChunks;
-    return info;
-}
-
-// The chunk size of a tile chunk, -1 for a normal chunk.
-int KdrTileSize(int c) {
-    if (c == kKdrTile8) return kKdrTile8Count * 32;
-    if (c == kKdrTile8M) return kKdrTile8MCount * 40;
-    if (c >= kKdrTile16M) return 160;
-    if (c >= kKdrTile16) return 128;
-    return -1;
-}
-
-bool IsKdrTile16(int c) { return c >= kKdrTile16; }
+using testing::kKeenChunks;
+using testing::kKeenStoredTile8;
+using testing::kKeenStoredTile8M;
+using testing::KeenDreamsLayout;
+using testing::KeenDreamsTileChunkSize;
 
 class ExportKeenDreams : public ::testing::Test {
 protected:
@@ -384,7 +350,7 @@ protected:
         if (head.empty()) return;
         sOriginal = ExtractDir(head);
         sDoc = new TGrabbedGraphics;
-        sDoc->ImportGraphics(sOriginal, "KDR", KdrLayout());
+        sDoc->ImportGraphics(sOriginal, "KDR", KeenDreamsLayout());
         sKept = new TempDir;
         sDoc->Export(sKept->Path(), "KDR", false, true);
     }
@@ -412,16 +378,18 @@ TempDir* ExportKeenDreams::sKept = nullptr;
 TEST_F(ExportKeenDreams, ChunksExpandToTheOriginalBytes) {
     TArchiveOnDisk original(sOriginal, "KDR", 1);
     TArchiveOnDisk exported(sKept->Path(), "KDR", 1);
-    ASSERT_EQ(original.Chunks(), kKdrChunks);
-    ASSERT_EQ(exported.Chunks(), kKdrChunks);
-    for (int c = 0; c < kKdrChunks; ++c) {
-        if (IsKdrTile16(c)) {
+    ASSERT_EQ(original.Chunks(), kKeenChunks);
+    ASSERT_EQ(exported.Chunks(), kKeenChunks);
+    const int tile16Start = KeenDreamsLayout()->Tile16Start;
+    for (int c = 0; c < kKeenChunks; ++c) {
+        if (c >= tile16Start) {
             EXPECT_EQ(exported.Offset(c) == -1, original.Offset(c) == -1) << "chunk " << c;
         }
         // The game's font chunk is already in the writer's normal form (glyph images in glyph
         // order, offset 0 for glyphs of width 0), so it compares equal like every other chunk.
         if (original.Offset(c) == -1) continue;
-        EXPECT_TRUE(exported.Chunk(c, KdrTileSize(c)) == original.Chunk(c, KdrTileSize(c))) << "chunk " << c;
+        const int size = KeenDreamsTileChunkSize(c);
+        EXPECT_TRUE(exported.Chunk(c, size) == original.Chunk(c, size)) << "chunk " << c;
     }
     Bytes dict = FileBytes(sKept->File("EGADICT.KDR"));
     Bytes originalDict = FileBytes(sOriginal + "/EGADICT.KDR");
@@ -445,7 +413,7 @@ TEST_F(ExportKeenDreams, LayoutFileHoldsTheGamesLayout) {
     EXPECT_EQ(std::vector<int>({info->Tile8Start, info->Tile8Count, info->Tile8MStart, info->Tile8MCount,
                                 info->Tile16Start, info->Tile16Count, info->Tile16MStart, info->Tile16MCount,
                                 info->Tile32Start, info->ExternStart, info->ExternCount}),
-              std::vector<int>({368, kKdrTile8Count, 369, kKdrTile8MCount, 370, 1440, 1810, 1206, 3016, 3016, 0}));
+              std::vector<int>({368, kKeenStoredTile8, 369, kKeenStoredTile8M, 370, 1440, 1810, 1206, 3016, 3016, 0}));
 }
 
 TEST_F(ExportKeenDreams, ReimportedArchiveExportsToTheSameFiles) {
@@ -459,7 +427,7 @@ TEST_F(ExportKeenDreams, ReimportedArchiveExportsToTheSameFiles) {
 
 TEST_F(ExportKeenDreams, OptimalDictionaryIsNoLargerAndLosesNothing) {
     TGrabbedGraphics doc;
-    doc.ImportGraphics(sOriginal, "KDR", KdrLayout());
+    doc.ImportGraphics(sOriginal, "KDR", KeenDreamsLayout());
     doc.GetOptimalHuffTree();
     TempDir optimal;
     doc.Export(optimal.Path(), "KDR", false, true);
@@ -477,20 +445,21 @@ TEST_F(ExportKeenDreams, OptimalDictionaryIsNoLargerAndLosesNothing) {
 
 TEST_F(ExportKeenDreams, IdentityDictionaryStoresChunksRaw) {
     TGrabbedGraphics doc;
-    doc.ImportGraphics(sOriginal, "KDR", KdrLayout());
+    doc.ImportGraphics(sOriginal, "KDR", KeenDreamsLayout());
     doc.hufftree = CreateDummyHuffTree();
     TempDir raw;
     doc.Export(raw.Path(), "KDR", false, true);
 
     TArchiveOnDisk kept(sKept->Path(), "KDR", 1);
     TArchiveOnDisk identity(raw.Path(), "KDR", 1);
-    ASSERT_EQ(identity.Chunks(), kKdrChunks);
-    int32_t next = identity.Offset(kKdrChunks);
-    for (int c = kKdrChunks - 1; c >= 0; --c) {
+    ASSERT_EQ(identity.Chunks(), kKeenChunks);
+    int32_t next = identity.Offset(kKeenChunks);
+    for (int c = kKeenChunks - 1; c >= 0; --c) {
         int32_t at = identity.Offset(c);
         if (at < 0) continue;
-        Bytes expanded = kept.Chunk(c, KdrTileSize(c));
-        int prefix = KdrTileSize(c) < 0 ? 4 : 0;
+        const int size = KeenDreamsTileChunkSize(c);
+        Bytes expanded = kept.Chunk(c, size);
+        int prefix = size < 0 ? 4 : 0;
         ASSERT_EQ(next - at, prefix + int64_t(expanded.size())) << "chunk " << c;
         if (prefix) {
             EXPECT_EQ(identity.StoredLength(c), int32_t(expanded.size())) << "chunk " << c;
