@@ -8,8 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "best_time.h"
-#include "archive/egahead.h"
-#include "archive/huffman.h"
+#include "chunk_decoding.h"
 #include "platform/file_system.h"
 #include "platform/notices.h"
 #include "project/entries_init.h"
@@ -32,9 +31,7 @@ public:
 
 struct TKeenDreams {
     std::string dir;
-    std::vector<uint8_t> graph;
-    TEGAHEADPtr head;
-    THuffTreePtr tree;
+    TArchiveInMemory archive;
 };
 
 // The archive's files read once; null without the test data.
@@ -46,38 +43,10 @@ const TKeenDreams* KeenDreams() {
         Notices::Install(std::make_shared<TQuietNotices>());
         auto kdr = std::make_unique<TKeenDreams>();
         kdr->dir = ExtractDir(graph);
-        kdr->graph = *ReadWholeFile(graph);
-        kdr->head = LoadEGAHEAD(JoinPath(kdr->dir, "EGAHEAD.KDR"), EGAHEAD_DETECT, int64_t(kdr->graph.size()));
-        kdr->tree = LoadHuffTree(JoinPath(kdr->dir, "EGADICT.KDR"));
+        kdr->archive = ReadArchiveInMemory(kdr->dir, "KDR", kFirstTileChunk);
         return kdr;
     }();
     return data.get();
-}
-
-int32_t ExpandedLength(const uint8_t* stored) {
-    return int32_t(stored[0] | stored[1] << 8 | stored[2] << 16 | uint32_t(stored[3]) << 24);
-}
-
-// Decodes every stored chunk once from memory: a normal chunk to the length in front of it, a
-// tile chunk until its stored bytes end.
-int64_t DecodeAllChunks(const TKeenDreams& kdr) {
-    std::vector<uint8_t> out;
-    int64_t total = 0;
-    for (int c = 0; c + 1 < kdr.head->EntryCount; ++c) {
-        int64_t offset = kdr.head->Offsets[c];
-        int64_t size = kdr.head->Sizes[c];
-        if (offset < 0 || size <= 0) continue;
-        const uint8_t* stored = kdr.graph.data() + offset;
-        bool normal = c < kFirstTileChunk && size >= 4;
-        int64_t expanded = normal ? ExpandedLength(stored) : 8 * size;
-        if (normal) {
-            stored += 4;
-            size -= 4;
-        }
-        out.resize(size_t(std::max<int64_t>(expanded, 1)));
-        total += HuffDecodeSpan(*kdr.tree, stored, size, out.data(), expanded).produced;
-    }
-    return total;
 }
 
 void ImportArchive(const TKeenDreams& kdr) {
@@ -89,15 +58,15 @@ void ImportArchive(const TKeenDreams& kdr) {
 void BM_DecodeAllChunks(benchmark::State& state) {
     const TKeenDreams* kdr = KeenDreams();
     if (!kdr) return state.SkipWithError("test data keendreams/ not found");
-    for (auto _ : state) benchmark::DoNotOptimize(DecodeAllChunks(*kdr));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kdr->graph.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeAllChunks(kdr->archive));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kdr->archive.graph.size()));
 }
 
 void BM_ImportArchive(benchmark::State& state) {
     const TKeenDreams* kdr = KeenDreams();
     if (!kdr) return state.SkipWithError("test data keendreams/ not found");
     for (auto _ : state) ImportArchive(*kdr);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kdr->graph.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kdr->archive.graph.size()));
 }
 
 
@@ -107,7 +76,7 @@ void BM_ImportRatio(benchmark::State& state) {
     if (!kdr) return state.SkipWithError("test data keendreams/ not found");
     double ratio = 0;
     for (auto _ : state) {
-        const double decode = BestTime([&] { benchmark::DoNotOptimize(DecodeAllChunks(*kdr)); });
+        const double decode = BestTime([&] { benchmark::DoNotOptimize(DecodeAllChunks(kdr->archive)); });
         const double import = BestTime([&] { ImportArchive(*kdr); });
         ratio = import / decode;
     }
