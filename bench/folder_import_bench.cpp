@@ -16,7 +16,6 @@
 #include "chunk_decoding.h"
 #include "archive/graphics_info.h"
 #include "core/bitmap.h"
-#include "project/entries_init.h"
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
@@ -56,7 +55,6 @@ const TSpriteFolder& SpriteFolder(int count) {
     static std::map<int, std::unique_ptr<TSpriteFolder>> folders;
     std::unique_ptr<TSpriteFolder>& folder = folders[count];
     if (!folder) {
-        InitGraphicsDataFile();
         folder = std::make_unique<TSpriteFolder>();
         TGrabbedGraphics doc;
         for (int i = 0; i < count; ++i) doc.Sprites.push_back(MakeSprite(i, doc.DefaultPalette));
@@ -219,7 +217,6 @@ std::unique_ptr<TGameFolder> WriteGameFolder(TGrabbedGraphics& doc, const std::s
 
 const TGameFolder& GeneratedGame() {
     static std::unique_ptr<TGameFolder> game = [] {
-        InitGraphicsDataFile();
         TGrabbedGraphics doc;
         FillGame(doc);
         return WriteGameFolder(doc, kGameExt);
@@ -232,7 +229,6 @@ const TGameFolder* KeenDreamsFolder() {
     static std::unique_ptr<TGameFolder> game = []() -> std::unique_ptr<TGameFolder> {
         const std::string head = testing::TestDataFile("keendreams/EGAHEAD.KDR");
         if (head.empty()) return nullptr;
-        InitGraphicsDataFile();
         TGrabbedGraphics doc;
         doc.ImportGraphics(ExtractDir(head), "KDR", nullptr);
         return WriteGameFolder(doc, "KDR");

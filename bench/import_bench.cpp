@@ -11,7 +11,6 @@
 #include "chunk_decoding.h"
 #include "platform/file_system.h"
 #include "platform/notices.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "support/testdata.h"
 
@@ -39,7 +38,6 @@ const TKeenDreams* KeenDreams() {
     static std::unique_ptr<TKeenDreams> data = []() -> std::unique_ptr<TKeenDreams> {
         const std::string graph = testing::TestDataFile("keendreams/EGAGRAPH.KDR");
         if (graph.empty()) return nullptr;
-        InitGraphicsDataFile();
         Notices::Install(std::make_shared<TQuietNotices>());
         auto kdr = std::make_unique<TKeenDreams>();
         kdr->dir = ExtractDir(graph);

@@ -8,11 +8,6 @@
 #include "platform/message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        tavok::InitBMPFile();
-        return true;
-    }();
-    (void)ready;
     auto stream = tavok::CreateReadOnlyMemoryStream(std::make_shared<tavok::TBytes>(data, data + size));
     try {
         tavok::LoadBMP(tavok::TUrl(*stream));

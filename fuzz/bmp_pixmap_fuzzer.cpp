@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        tavok::InitImageFiles();
+        tavok::InstallImageLoaders();
         return true;
     }();
     (void)ready;

@@ -50,7 +50,6 @@ void Unpack(const TBytes& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tavok::InitUnLZEXEFile();
     TBytes file(data, data + size);
     Unpack(file);
     if (size > 1) {

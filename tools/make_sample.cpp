@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/bitmap.h"
+#include "imagefiles/image_files.h"
 #include "platform/file_system.h"
 #include "project/conversions.h"
-#include "project/entries_init.h"
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     using namespace tavok;
+    InstallImageLoaders();
     try {
-        InitGraphicsDataFile();
         TGrabbedGraphics document;
         FillDocument(document);
         std::string dir = argv[1];

@@ -30,7 +30,6 @@ void Render(TDosScreen& screen) {
 }
 
 void BM_RenderScreen(benchmark::State& state) {
-    InitDosScreenFile();
     TDosScreen screen;
     FillWithNoise(screen);
     for (auto _ : state) Render(screen);
@@ -39,7 +38,6 @@ void BM_RenderScreen(benchmark::State& state) {
 // Rendering, and showing a screen the way the extern page does (a new screen, its memory filled,
 // rendered), each against a copy of 256,000 pixels measured in the same run.
 void BM_RenderRatio(benchmark::State& state) {
-    InitDosScreenFile();
     TDosScreen screen;
     FillWithNoise(screen);
     std::vector<uint32_t> from(PIXELS, 0xFF123456u), to(PIXELS);

@@ -9,7 +9,6 @@
 
 #include "best_time.h"
 #include "editor/externs_page.h"
-#include "project/entries_init.h"
 #include "shown_page.h"
 
 namespace tavok {
@@ -42,7 +41,6 @@ std::vector<uint8_t> TextBytes(size_t size) {
 
 // The shown page with one item, which each run shows afresh (text and paint).
 struct TExternsWindow : TShownPage<TExternsTab> {
-    TExternsWindow() { InitGraphicsDataFile(); }
     double ShowTime(std::vector<uint8_t> data, uint8_t kind) {
         auto ext = std::make_shared<TExtern>();
         ext->data = std::move(data);

@@ -11,7 +11,6 @@
 #include "core/palettes.h"
 #include "editor/fonts_page.h"
 #include "editor/tiles_page.h"
-#include "project/entries_init.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "shown_page.h"
@@ -39,7 +38,6 @@ std::shared_ptr<TFont> PatternFont(int seed) {
 class TWrittenGame {
 public:
     explicit TWrittenGame(const std::function<void(TGrabbedGraphics&)>& fill) {
-        InitGraphicsDataFile();
         TGrabbedGraphics doc;
         fill(doc);
         doc.Export(Dir(), "BEN", false, true);

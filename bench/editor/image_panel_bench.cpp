@@ -11,7 +11,9 @@
 #include <QWindow>
 
 #include "best_time.h"
+#include "editor/dos_screen.h"
 #include "editor/image_panel.h"
+#include "imagefiles/image_files.h"
 
 namespace tavok {
 namespace {
@@ -100,6 +102,10 @@ BENCHMARK(BM_PaintRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Every editor benchmark starts as the program starts: the image loaders in their order and
+    // the editor's embedded files.
+    tavok::InstallImageLoaders();
+    tavok::RegisterEditorResources();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,7 +19,6 @@
 #include "editor/scripted_prompts.h"
 #include "editor/status_text.h"
 #include "project/drovak_graphics_info.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "support/keen_dreams.h"
 #include "support/temp_dir.h"
@@ -87,7 +86,6 @@ void ImportThroughTheMenu(TShownEditor& editor, const TKeenDreamsGame& game) {
 }
 
 void BM_KeenDreamsThroughTheMenus(benchmark::State& state) {
-    InitGraphicsDataFile();
     TKeenDreamsGame game;
     if (!game.present) {
         state.SkipWithError("test data keendreams/EGAGRAPH.KDR not found");

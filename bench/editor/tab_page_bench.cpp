@@ -12,7 +12,6 @@
 #include "editor/editor_state.h"
 #include "editor/image_panel.h"
 #include "editor/tab_page.h"
-#include "project/entries_init.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "shown_page.h"
@@ -39,7 +38,6 @@ TBitmapPtr PatternBitmap(int width, int height, int seed, int limit) {
 struct TGeneratedArchive {
     testing::TempDir dir;
     TGeneratedArchive() {
-        InitGraphicsDataFile();
         TGrabbedGraphics doc;
         auto font = std::make_shared<TFont>();
         for (TBitmapPtr& glyph : font->glyphs) glyph = PatternBitmap(8, 8, 0, 16);

@@ -7,7 +7,6 @@
 #include "archive/graphics_info.h"
 #include "archive/graphics_reader.h"
 #include "archive/huffman.h"
-#include "imagefiles/png_file.h"
 #include "platform/file_system.h"
 #include "platform/notices.h"
 #include "platform/write_target.h"
@@ -18,8 +17,8 @@ namespace {
 
 TPixmapPtr ToPixmapOrNull(const TBitmapPtr& bitmap) { return bitmap ? bitmap->ToPixmap(1) : nullptr; }
 
-void SavePNGIfAny(const TBitmapPtr& bitmap, const std::string& path, bool transparency) {
-    if (bitmap) SavePNG(bitmap, path, transparency);
+void SavePNGIfAny(const TPNGWriter& savePNG, const TBitmapPtr& bitmap, const std::string& path, bool transparency) {
+    if (bitmap) savePNG(bitmap, path, transparency);
 }
 
 void WriteBytesFile(const std::string& path, const TBytes& bytes) {
@@ -52,40 +51,40 @@ TPixmapPtr TEGAGraphReader::GetSprite(int i) { return ToPixmapOrNull(GetSpriteBi
 
 TPixmapPtr TEGAGraphReader::GetTileset(uint8_t kind) { return ToPixmapOrNull(GetTilesetBitmap(kind)); }
 
-int TEGAGraphReader::ExportAll(const std::string& folder) {
+int TEGAGraphReader::ExportAll(const std::string& folder, const TPNGWriter& savePNG) {
     const std::string L = GetGraphLetter();
     auto file = [&](const std::string& name) { return JoinPath(folder, name); };
     SaveHuffTree(file(L + "GADICT.EXT"), dict);
     if (info) info->SaveToFile(file("GFXINFO" + L + ".EXT"));
     if (head) head->SaveToFile(file(L + "GAHEAD.EXT"));
     for (int i = 0; i < UnmaskCount; ++i)
-        SavePNGIfAny(GetUnMaskedBitmap(i),
+        SavePNGIfAny(savePNG, GetUnMaskedBitmap(i),
                      file("UNMASKED " + std::to_string(i) + " CHUNK " + std::to_string(UnmaskStart + i) + ".PNG"), false);
     for (int i = 0; i < MaskedCount; ++i)
-        SavePNGIfAny(GetMaskedBitmap(i),
+        SavePNGIfAny(savePNG, GetMaskedBitmap(i),
                      file("MASKED " + std::to_string(i) + " CHUNK " + std::to_string(MaskedStart + i) + ".PNG"), true);
     for (int i = 0; i < SpriteCount; ++i)
-        SavePNGIfAny(GetSpriteBitmap(i),
+        SavePNGIfAny(savePNG, GetSpriteBitmap(i),
                      file("SPRITE " + std::to_string(i) + " CHUNK " + std::to_string(SpriteStart + i) + ".PNG"), true);
     for (int i = 0; i < FontCount; ++i) {
         WriteBytesFile(file("FONT " + std::to_string(i) + ".BIN"), DecodeNormalChunk(FontStart + i)->ToBytes());
         if (TPixmapPtr sheet = GetFont(i))
-            SavePNGIfAny(PixmapToBitmap(sheet, palette), file("FONT " + std::to_string(i) + ".PNG"), false);
+            SavePNGIfAny(savePNG, PixmapToBitmap(sheet, palette), file("FONT " + std::to_string(i) + ".PNG"), false);
     }
     if (!info) return 0;
-    ExportTileSets(folder);
+    ExportTileSets(folder, savePNG);
     ExportExterns(folder);
     return 0;
 }
 
-void TEGAGraphReader::ExportTileSets(const std::string& folder) {
+void TEGAGraphReader::ExportTileSets(const std::string& folder, const TPNGWriter& savePNG) {
     for (const TTileFile& tiles : kTileFiles) {
         TileKindInfo kind;
         if (!DescribeTileKind(tiles.kind, kind) || kind.count == 0) continue;
         if (tiles.rowWarning && kind.count % 18 != 0) Notices::Notify(tiles.rowWarning, false);
         TBitmapPtr strip = GetTilesetBitmap(tiles.kind);
         if (strip && tiles.rowWarning) strip->RearrangeTiles(16, 16, 18);
-        SavePNGIfAny(strip, JoinPath(folder, tiles.name), tiles.transparency);
+        SavePNGIfAny(savePNG, strip, JoinPath(folder, tiles.name), tiles.transparency);
     }
 }
 

@@ -55,7 +55,4 @@ constexpr int GFXINFO_SIZE = 2 * GFXINFO_VALUE_COUNT;
 // a file shorter than 46 bytes throws TStreamReadException.
 TGraphicsInfoPtr LoadGraphicsInfo(const TUrl& source);
 
-// One-time initialisation of the archive modules, in the order the image loaders must be made.
-void InitGraphicsArchiveFile();
-
 }  // namespace tavok

@@ -14,7 +14,6 @@
 #include "archive/xga_font.h"
 #include "core/log.h"
 #include "core/palettes.h"
-#include "imagefiles/png_file.h"
 #include "platform/message.h"
 #include "platform/notices.h"
 
@@ -77,13 +76,6 @@ void SpreadPlanes(const uint8_t* planar, size_t widthBytes, size_t height, uint8
 }
 
 }  // namespace
-
-void InitGraphicsReaderFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    InitPNGFile();
-}
 
 void TGraphicsReader::SetPalette(const TPalette& newPalette) { palette = newPalette; }
 

@@ -25,6 +25,10 @@ class TSpriteInfo;
 // Consulted by TGraphicsReader::GetFile before a name is opened as a file; empty by default.
 extern std::function<TStreamPtr(const std::string& name)> FileOpenHook;
 
+// Writes a bitmap as a PNG file, with or without the transparency of its masked pixels, as
+// SavePNG of the image files does: the archive dump is handed the writer by its caller.
+using TPNGWriter = std::function<void(const TBitmapPtr& bitmap, const std::string& path, bool transparency)>;
+
 // What every archive reader offers: a palette and the bitmaps of an archive.
 class TGraphicsReader {
 public:
@@ -39,10 +43,9 @@ public:
     virtual TStreamPtr GetFile(const std::string& name);
     virtual TBitmapPtr GetTileBM() = 0;
     virtual TBitmapPtr GetSpriteBM(uint16_t index) = 0;
-    virtual int ExportAll(const std::string& folder) = 0;
+    // Dumps the whole archive into the folder, its pictures as PNG files through savePNG.
+    virtual int ExportAll(const std::string& folder, const TPNGWriter& savePNG) = 0;
 };
-
-void InitGraphicsReaderFile();
 
 // Bits of the flags argument of RawToBitmap.
 constexpr uint8_t PLANES_MASKED = 1;
@@ -81,7 +84,7 @@ public:
     TPalettePtr GetMaskedPalette(const TPalette& base) override;
     TBitmapPtr GetTileBM() override;
     TBitmapPtr GetSpriteBM(uint16_t index) override;
-    int ExportAll(const std::string& folder) override;
+    int ExportAll(const std::string& folder, const TPNGWriter& savePNG) override;
 
     virtual std::string GetGraphLetter();
     // stream may be null (the result is then null). A negative offset reads from the current
@@ -182,7 +185,7 @@ protected:
     // What ReadNormalChunk writes into a stream of capacity bytes (capacity above 0), rewound;
     // throws TStreamWriteException when the chunk holds more.
     std::shared_ptr<TMemoryStream> DecodeNormalChunkInto(int chunk, int64_t capacity);
-    void ExportTileSets(const std::string& folder);
+    void ExportTileSets(const std::string& folder, const TPNGWriter& savePNG);
     void ExportExterns(const std::string& folder);
 
     // Chunk checks, kept for the duration of Init (layout_detection.cpp).

@@ -393,6 +393,4 @@ uint8_t UnLZEXE(const TUrl& in, const TUrl& out) {
     }
 }
 
-void InitUnLZEXEFile() {}
-
 }  // namespace tavok

@@ -144,6 +144,4 @@ private:
 // may hold part of it after a failure.
 uint8_t UnLZEXE(const TUrl& in, const TUrl& out);
 
-void InitUnLZEXEFile();
-
 }  // namespace tavok

@@ -117,13 +117,6 @@ namespace {
 [[maybe_unused]] const bool kCRCTableBuilt = (BuildCRCTable(), true);
 }  // namespace
 
-void InitChecksumFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    BuildCRCTable();
-}
-
 uint32_t UpdateCRC(uint32_t crc, const uint8_t* bytes, int64_t n) {
 #ifdef TAVOK_CHECKSUMS_X86
     if (n >= 64 && HasCarrylessMultiply()) {

@@ -7,9 +7,9 @@
 
 namespace tavok {
 
+// Built before main.
 extern uint32_t CRCTable[256];
 
-void InitChecksumFile();  // builds the table at start-up
 void BuildCRCTable();
 uint32_t UpdateCRC(uint32_t crc, const uint8_t* bytes, int64_t n);
 uint32_t StreamCRC(TStream& stream, int64_t n);

@@ -49,23 +49,17 @@ void SetApplicationTitle(const std::string& title) { Title() = title; }
 
 const std::string& ApplicationTitle() { return Title(); }
 
-void InitLogFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // The title must outlive the exit action that closes the log, so it is made first.
-    ApplicationTitle();
-    OnProgramEnd(CloseLog);
-}
-
 void OpenLog() {
     if (LogDisabled || LogStream) return;
-    InitLogFile();
     LogStream = TFileStream::OpenWrite(kLogFileName);
     if (!LogStream) {
         LogWriteFailed = true;
         return;
     }
+    // Each log opened is closed at program exit. The title must outlive that exit action, so it
+    // is made first.
+    ApplicationTitle();
+    OnProgramEnd(CloseLog);
     std::string head = ApplicationTitle() + " - Log File";
     WriteToLog(head, true, false);
     WriteToLog(std::string(head.size(), '='), true, false);

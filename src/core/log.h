@@ -7,7 +7,7 @@ namespace tavok {
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 
-void InitLogFile();  // registers CloseLog to run at program exit
+// Opens the log unless it is open or disabled; an opened log is closed at program exit.
 void OpenLog();
 void LogLine(const std::string& text);
 void LogText(const std::string& text);

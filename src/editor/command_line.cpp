@@ -86,8 +86,6 @@ std::shared_ptr<TDrovakGraphicsInfo> ParseDefinitionOrFail(TGrabbedGraphics& doc
     return info;
 }
 
-void InitCommandLineFile() {}
-
 void SetArgsCaseInsensitive(bool flag) { ArgsCaseInsensitive = flag; }
 
 bool HasSwitch(const std::string& name) {

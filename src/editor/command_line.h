@@ -8,8 +8,6 @@ namespace tavok {
 class TGrabbedGraphics;
 class TDrovakGraphicsInfo;
 
-void InitCommandLineFile();
-
 // Argument matching over the program's arguments (after entry 0, the program's own path):
 // leading '/' and '-' characters are skipped; while case-insensitive, names compare upper-cased.
 void SetArgsCaseInsensitive(bool flag);

@@ -104,13 +104,7 @@ const GlyphSheet& LoadedGlyphs() {
 
 }  // namespace
 
-void InitDosScreenFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    InitEditorResources();
-    InitVirtualResolutionFile();
-}
+void RegisterEditorResources() { InitEditorResources(); }
 
 TDosScreen::TDosScreen() : Palette(kTextColors), LastTime(MilliSecs()), LastRefresh(LastTime) {
     const GlyphSheet& sheet = LoadedGlyphs();

@@ -14,9 +14,9 @@
 
 namespace tavok {
 
-// Registers the embedded files of the editor (the glyph sheet among them) and sets up the
-// drawing the screen uses; runs once however often it is called.
-void InitDosScreenFile();
+// Registers the embedded files of the editor, the glyph sheet among them: run once at start-up,
+// before the first screen is made.
+void RegisterEditorResources();
 
 class TDosScreen {
 public:

@@ -11,9 +11,9 @@
 #include "editor/main_window.h"
 #include "editor/prompts.h"
 #include "editor/qt_bridge.h"
+#include "imagefiles/image_files.h"
 #include "platform/app.h"
 #include "platform/stop_signals.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 
 namespace {
@@ -45,9 +45,8 @@ int RunEditor() {
 int main(int argc, char** argv) {
     tavok::IgnoreFileSizeSignal();
     tavok::SetAppArgs(argc, argv);
-    tavok::InitGraphicsDataFile();
-    tavok::InitDosScreenFile();
-    tavok::InitCommandLineFile();
+    tavok::InstallImageLoaders();
+    tavok::RegisterEditorResources();
     tavok::SetApplicationTitle(tavok::kApplicationTitle);
     const bool display = tavok::HasUsableDisplay();
     std::unique_ptr<QApplication> application;

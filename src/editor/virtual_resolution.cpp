@@ -99,9 +99,6 @@ void DrawOutline(TGraphicsArea& area, const std::string& text, double x, double 
 
 }  // namespace
 
-// Qt's drawing needs nothing set up beyond the application object that the program creates.
-void InitVirtualResolutionFile() {}
-
 void SetVirtualResolution(int width, int height) {
     gState.width = width;
     gState.height = height;

@@ -16,8 +16,6 @@
 
 namespace tavok {
 
-void InitVirtualResolutionFile();
-
 // Mapping and mouse.
 void SetVirtualResolution(int width, int height);
 void SetVirtualResolutionAspect(int width, int height, double aspect);

@@ -50,8 +50,8 @@ struct TBitmapFile {
     bool damaged = false;
 };
 
-// The url (a path, an open stream or an object the stream factories open) through the chain.
-// Never throws; a passed stream stays open.
+// The url (a path, an open stream or an object the stream factories open) through the chain;
+// a file is read into memory once (ReadStreamInMemory). Never throws; a passed stream stays open.
 TBitmapFile ReadBitmapFile(const TUrl& url);
 // The bitmap of ReadBitmapFile, or null.
 TBitmapPtr LoadBitmapFile(const TUrl& url);
@@ -81,8 +81,5 @@ class TBitmapToPixmapConverter : public TPixmapLoader {
 public:
     TPixmapPtr LoadPixmap(TStream& stream) override;
 };
-
-// Runs once: creates the stream factory and the pixmap converter.
-void InitBitmapFile();
 
 }  // namespace tavok

@@ -48,7 +48,4 @@ public:
     TPixmapPtr LoadPixmap(TStream& stream) override;
 };
 
-// Runs once: creates the BMP pixmap loader, then the BMP bitmap loader.
-void InitBMPFile();
-
 }  // namespace tavok

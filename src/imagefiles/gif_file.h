@@ -30,7 +30,4 @@ public:
     TBitmapPtr LoadBitmap(TStream& stream) override;
 };
 
-// Runs once: creates the GIF bitmap loader.
-void InitGIFFile();
-
 }  // namespace tavok

@@ -270,12 +270,4 @@ int CountGIFFrames(const TUrl& url) {
 
 TBitmapPtr TGifLoader::LoadBitmap(TStream& stream) { return LoadGIF(TUrl(stream), 0, TImageDamage::Refuse); }
 
-void InitGIFFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    InitBitmapFile();
-    AddBitmapLoader(std::make_shared<TGifLoader>());
-}
-
 }  // namespace tavok

@@ -1,5 +1,7 @@
 #include "imagefiles/image_files.h"
 
+#include <memory>
+
 #include "imagefiles/bitmap_loader.h"
 #include "imagefiles/bmp_file.h"
 #include "imagefiles/gif_file.h"
@@ -7,11 +9,13 @@
 
 namespace tavok {
 
-void InitImageFiles() {
-    InitBitmapFile();
-    InitPNGFile();
-    InitBMPFile();
-    InitGIFFile();
+void InstallImageLoaders() {
+    AddStreamFactory(std::make_shared<TBitmapStreamWrapperFactory>());
+    AddPixmapLoader(std::make_shared<TBitmapToPixmapConverter>());
+    AddBitmapLoader(std::make_shared<TPngLoader>());
+    AddPixmapLoader(std::make_shared<TPixmapLoaderBMP2>());
+    AddBitmapLoader(std::make_shared<TBmpLoader>());
+    AddBitmapLoader(std::make_shared<TGifLoader>());
 }
 
 }  // namespace tavok

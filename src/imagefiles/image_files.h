@@ -2,8 +2,11 @@
 
 namespace tavok {
 
-// Runs the initialisers of the image-file modules in start-up order (bitmap loader objects,
-// PNG, BMP, GIF), so that image files are tried as GIF, then BMP, then PNG.
-void InitImageFiles();
+// Installs the image-file loaders, in the start-up order that the program and each test program
+// run once: the bitmap stream factory and the bitmap-to-pixmap converter, then the PNG, BMP and
+// GIF loaders. Each goes to the head of its list, so image files are tried as GIF, then BMP, then
+// PNG, and the platform's pixmap loading tries the BMP pixmap loader, then the converter, then
+// the platform's own loaders.
+void InstallImageLoaders();
 
 }  // namespace tavok

@@ -61,7 +61,4 @@ public:
     TBitmapPtr LoadBitmap(TStream& stream) override;
 };
 
-// Runs once: creates the PNG bitmap loader.
-void InitPNGFile();
-
 }  // namespace tavok

@@ -353,12 +353,4 @@ TBitmapPtr LoadPNG(const TUrl& url, TImageDamage damage) {
 
 TBitmapPtr TPngLoader::LoadBitmap(TStream& stream) { return LoadPNG(TUrl(stream), TImageDamage::Refuse); }
 
-void InitPNGFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    InitBitmapFile();
-    AddBitmapLoader(std::make_shared<TPngLoader>());
-}
-
 }  // namespace tavok

@@ -37,7 +37,7 @@ struct DumpedMiniGame {
         TNoticeScope scope(notices);
         reader->Init(0, 1, 2);
         notices->calls.clear();
-        reader->ExportAll(dir.Path());
+        reader->ExportAll(dir.Path(), SavePNG);
     }
 };
 
@@ -95,7 +95,7 @@ TEST(DumpArchive, SixteenPixelSetsOutOfRowsAreNoticed) {
     reader->info->Tile16Count = 17;
     reader->info->Tile16MCount = 35;
     testing::TempDir dir;
-    reader->ExportAll(dir.Path());
+    reader->ExportAll(dir.Path(), SavePNG);
     ASSERT_EQ(notices->calls.size(), 2u);
     EXPECT_EQ(notices->calls[0].text, "WARNING: Tile16 <> 0 (mod 18)");
     EXPECT_FALSE(notices->calls[0].serious);
@@ -115,7 +115,7 @@ TEST(DumpArchive, ExternsAreTextOrBinaryAndSparseOnesAreSkipped) {
     auto reader = builder.MakeReader(info);
     reader->head->Offsets[2] = -3;
     testing::TempDir dir;
-    reader->ExportAll(dir.Path());
+    reader->ExportAll(dir.Path(), SavePNG);
     auto files = FilesIn(dir.Path());
     EXPECT_EQ(FileBytes(dir.File("CHUNK 0.TXT")), text);
     EXPECT_EQ(FileBytes(dir.File("CHUNK 1.BIN")), binary);
@@ -128,7 +128,7 @@ TEST(DumpArchive, FolderThatCannotBeWrittenIsAnError) {
     builder.AddNormal({1, 2, 3, 4});
     auto reader = builder.MakeReader(std::make_shared<TGraphicsInfo>());
     testing::TempDir dir;
-    EXPECT_THROW(reader->ExportAll(dir.File("missing")), Message);
+    EXPECT_THROW(reader->ExportAll(dir.File("missing"), SavePNG), Message);
 }
 
 // ---- Tile grid

@@ -12,6 +12,7 @@
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "support/archive_builder.h"
+#include "support/log_capture.h"
 
 namespace tavok {
 namespace {

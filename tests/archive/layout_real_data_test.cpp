@@ -12,6 +12,7 @@
 #include "platform/file_stream.h"
 #include "platform/notices.h"
 #include "support/archive_builder.h"
+#include "support/log_capture.h"
 #include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 #include "support/testdata.h"

@@ -14,6 +14,7 @@
 #include "core/memory_stream.h"
 #include "platform/notices.h"
 #include "support/archive_builder.h"
+#include "support/log_capture.h"
 
 namespace tavok {
 namespace {

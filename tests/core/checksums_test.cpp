@@ -24,7 +24,6 @@ uint32_t ZlibCRC(const TBytes& bytes) { return uint32_t(crc32(0, bytes.data(), u
 const size_t kSizes[] = {0, 1, 7, 8, 9, 16, 63, 64, 80, 128, 1000, 5552, 5553, 11104, 65536, 300001};
 
 TEST(ChecksumsTest, TheTableIsThePublishedOne) {
-    InitChecksumFile();
     EXPECT_EQ(CRCTable[0], 0u);
     EXPECT_EQ(CRCTable[1], 0x77073096u);
     EXPECT_EQ(CRCTable[255], 0x2D02EF8Du);

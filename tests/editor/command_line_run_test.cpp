@@ -5,7 +5,6 @@
 
 #include "editor/program_run.h"
 #include "platform/file_system.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
 #include "support/damaged_keen_dreams.h"
@@ -66,7 +65,6 @@ TEST_F(CommandLineRun, SampleFolderToGameFilesAndBackGivesTheSameFiles) {
 
 // An archive holds sprite values in global units; the folder's sprite file only whole pixels.
 TEST_F(CommandLineRun, ExportSaysWhichSpritesTheFolderHoldsRounded) {
-    InitGraphicsDataFile();
     TGrabbedGraphics sample;
     sample.DrovakImport(kSampleDefinition, kSample);
     ASSERT_EQ(sample.Sprites.size(), 2u);

@@ -13,7 +13,6 @@
 #include "imagefiles/bmp_file.h"
 #include "imagefiles/png_file.h"
 #include "platform/file_system.h"
-#include "project/entries_init.h"
 #include "support/temp_dir.h"
 
 namespace tavok {

@@ -23,7 +23,6 @@
 #include "editor/sprites_page.h"
 #include "editor/tab_page.h"
 #include "editor/tiles_page.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "support/temp_dir.h"
 
@@ -77,7 +76,6 @@ private:
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
-        InitGraphicsDataFile();
         SetApplicationTitle(kApplicationTitle);
         UnsavedChanges = false;
         window = std::make_unique<TMainWindow>(document);

@@ -15,7 +15,6 @@
 #include "editor/scripted_prompts.h"
 #include "editor/tab_page.h"
 #include "imagefiles/bmp_file.h"
-#include "project/entries_init.h"
 #include "support/temp_dir.h"
 
 namespace tavok::testing {
@@ -39,7 +38,6 @@ public:
     std::shared_ptr<std::vector<uint32_t>> savedPalette = EditorPalette;
 
     void SetUp() override {
-        InitGraphicsDataFile();
         InstallQtPixmapLoader();
         EditorPalette = BuildEditorPalette(*DefaultEGAPalette());
         UnsavedChanges = false;

@@ -15,7 +15,6 @@
 #include "editor/qt_bridge.h"
 #include "imagefiles/gif_file.h"
 #include "platform/file_stream.h"
-#include "project/entries_init.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
@@ -178,7 +177,6 @@ TEST_F(QtPixmapLoaderTest, RefusesWhatQtWouldReadOnlyInPart) {
 }
 
 TEST_F(QtPixmapLoaderTest, IsThePlatformsLastLoader) {
-    InitGraphicsDataFile();
     InstallQtPixmapLoader();
     InstallQtPixmapLoader();
     ASSERT_TRUE(Pattern().save(ToQString(dir.File("photo.jpg")), "JPEG"));

@@ -23,7 +23,6 @@
 #include "editor/tab_page.h"
 #include "imagefiles/bmp_file.h"
 #include "platform/message.h"
-#include "project/entries_init.h"
 #include "project/font.h"
 #include "support/temp_dir.h"
 

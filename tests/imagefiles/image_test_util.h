@@ -11,7 +11,6 @@
 
 #include "core/bitmap.h"
 #include "core/memory_stream.h"
-#include "imagefiles/image_files.h"
 #include "platform/file_system.h"
 #include "support/command_output.h"
 #include "platform/url.h"
@@ -97,10 +96,7 @@ inline std::string RunPillow(const std::string& script, const std::string& file)
     return testing::CommandOutput("/usr/bin/python3 -c '" + script + "' '" + file + "'");
 }
 
-// Every image test starts with the loaders in place.
-class ImageFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override { InitImageFiles(); }
-};
+// The fixture of the image tests: the test program's main installs the loaders before any test.
+using ImageFilesTest = ::testing::Test;
 
 }  // namespace tavok::testing

@@ -11,7 +11,6 @@
 #include "imagefiles/png_file.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "support/damaged_images.h"
 #include "support/temp_dir.h"
@@ -41,7 +40,6 @@ void WriteFile(const std::string& path, const testing::TFileBytes& bytes) {
 // A picture whose pixel data is damaged stops the import with the picture's name, whatever
 // format it comes in; the same picture whole is imported.
 TEST(BitmapFolderImport, APictureWithDamagedPixelDataFailsNamingItsFile) {
-    InitGraphicsDataFile();
     testing::TempDir folder, definition;
     TGrabbedGraphics doc;
     doc.Pics = {Picture()};

@@ -14,7 +14,6 @@
 #include "platform/file_system.h"
 #include "platform/message.h"
 #include "project/drovak_graphics_info.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "support/temp_dir.h"
 #include "import_digest.h"
@@ -62,8 +61,6 @@ std::vector<int> LayoutValues(const TGraphicsInfo& info) {
 
 class DeclaredLayout : public ::testing::Test {
 protected:
-    void SetUp() override { InitGraphicsDataFile(); }
-
     std::string WriteDefinition(const std::string& text) {
         std::string path = scratch.File("gfxsmp.def");
         std::ofstream(path, std::ios::binary) << text;

@@ -12,7 +12,6 @@
 #include "core/memory_stream.h"
 #include "platform/file_system.h"
 #include "project/drovak_graphics_info.h"
-#include "project/entries_init.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
@@ -58,7 +57,6 @@ protected:
     static void SetUpTestSuite() {
         std::string graph = testing::TestDataFile("keendreams/EGAGRAPH.KDR");
         if (graph.empty()) return;
-        InitGraphicsDataFile();
         fWork = std::make_unique<testing::TempDir>();
         std::ofstream(Work("kdreams.def")) << KeenDreamsDefinition(72, 36);
         std::ofstream(Work("folder.def")) << KeenDreamsDefinition(kStoredTile8, kStoredTile8M);

@@ -16,7 +16,6 @@
 #include "platform/file_system.h"
 #include "platform/message.h"
 #include "project/conversions.h"
-#include "project/entries_init.h"
 #include "project/extern.h"
 #include "project/grabbed_graphics.h"
 #include "entries_log.h"
@@ -54,7 +53,6 @@ std::vector<uint8_t> AlphaBMP(const std::vector<uint32_t>& argb) {
 class FolderPictureColours : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsDataFile();
         fDoc.Pics = {CreateBitmap(8, 1, DefaultEGAPalette(), 0)};
         fDoc.PicMs = {CreateBitmap(8, 1, fDoc.DefaultPalette, 0)};
         fDoc.PicMs[0]->fPixels = {16, 20, 1, 2, 3, 4, 5, 6};

@@ -13,7 +13,6 @@
 #include "imagefiles/png_file.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
-#include "project/entries_init.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "support/damaged_images.h"
@@ -49,7 +48,6 @@ TFileBytes BigEndian(std::initializer_list<uint32_t> words) {
 class RefusedPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsDataFile();
         TGrabbedGraphics doc;
         auto font = std::make_shared<TFont>();
         font->glyphs[65] = CreateBitmap(4, 8, DefaultEGAPalette(), 15);

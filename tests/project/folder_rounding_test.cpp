@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "core/palettes.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "project/sprite.h"
 #include "support/temp_dir.h"
@@ -35,7 +34,6 @@ std::string FileText(const std::string& path) {
 }
 
 TEST(FolderRounding, TheExportNamesTheSpritesWrittenRoundedAndHowMany) {
-    InitGraphicsDataFile();
     const std::array<int, 6> whole = {-128, 16, 0, 0, 160, 96};
     // (Sprite 0 is never rounded here: the sprite text test looks for its warning in log.txt.)
     const struct {

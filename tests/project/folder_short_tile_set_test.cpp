@@ -14,7 +14,6 @@
 #include "imagefiles/bmp_file.h"
 #include "platform/file_system.h"
 #include "platform/message.h"
-#include "project/entries_init.h"
 #include "project/grabbed_graphics.h"
 #include "support/temp_dir.h"
 #include "entries_log.h"
@@ -32,7 +31,6 @@ TBitmapPtr Tiles(int width, int height, int modulo) {
 class ShortTileSet : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsDataFile();  // the bitmap loaders
         TGrabbedGraphics source;
         source.Tile8 = Tiles(8, 24, 16);
         source.Tile8M = Tiles(8, 16, 32);

@@ -16,7 +16,6 @@
 #include "platform/message.h"
 #include "project/conversions.h"
 #include "project/drovak_graphics_info.h"
-#include "project/entries_init.h"
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
@@ -129,7 +128,6 @@ std::string ErrorOf(const std::function<void()>& action) {
 class BitmapFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsDataFile();
         FillDocument(fDoc);
         fDoc.LastGrstartsValue = 4;
         fDoc.DrovakExport(fFolder.Path(), "CK4");
@@ -311,7 +309,6 @@ TEST_F(BitmapFolder, PlainEightBitSpriteIsTakenAsItIs) {
 // ---- Export refusals ----
 
 TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
-    InitGraphicsDataFile();
     testing::TempDir dir;
     TGrabbedGraphics doc;
     FillDocument(doc);
@@ -336,7 +333,6 @@ TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
 }
 
 TEST(BitmapFolderExport, NullEntriesWriteNoFile) {
-    InitGraphicsDataFile();
     testing::TempDir expected, dir;
     TGrabbedGraphics doc;
     FillDocument(doc);
@@ -352,7 +348,6 @@ TEST(BitmapFolderExport, NullEntriesWriteNoFile) {
 // The transaction closes each file before it opens the next, so a folder may hold many more
 // entries than a process may hold files open; the second export replaces every file.
 TEST(BitmapFolderExport, ThousandsOfEntriesNeedFewOpenFiles) {
-    InitGraphicsDataFile();
     testing::TempDir dir;
     TGrabbedGraphics doc;
     for (int i = 0; i < 5000; ++i) doc.Pics.push_back(Pattern(8, 1, 16, i));
@@ -374,7 +369,6 @@ TEST(BitmapFolderExport, ThousandsOfEntriesNeedFewOpenFiles) {
 class BitmapFolderExportFailure : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsDataFile();
         FillDocument(fDoc);
         fDoc.DrovakExport(fDir.Path(), "CK4");
         fDoc.lastext = "OLD";
@@ -450,7 +444,6 @@ void Save24BitBMP(const std::string& path, int width, int height, const std::vec
 }
 
 TEST(BitmapFolderLoading, GetBitmapTriesBmpPngGifThenThePixmapPath) {
-    InitGraphicsDataFile();
     testing::TempDir dir;
     TGrabbedGraphics doc;
     EXPECT_EQ(doc.GetBitmap(dir.File("none")), nullptr);
@@ -471,7 +464,6 @@ TEST(BitmapFolderLoading, GetBitmapTriesBmpPngGifThenThePixmapPath) {
 }
 
 TEST(BitmapFolderLoading, LoadDefaultPaletteCopiesAFilesColourTable) {
-    InitGraphicsDataFile();
     testing::TempDir dir;
     TGrabbedGraphics doc;
     TPalettePtr before = doc.DefaultPalette;

@@ -11,7 +11,6 @@
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
-#include "project/entries_init.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
@@ -31,8 +30,6 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 class ArchiveImport : public ::testing::Test {
 protected:
-    void SetUp() override { InitGraphicsDataFile(); }
-
     std::shared_ptr<TScriptedNotices> fNotices = std::make_shared<TScriptedNotices>();
     TNoticeScope fScope{fNotices};
     testing::TempDir fDir;

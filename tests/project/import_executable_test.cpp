@@ -9,7 +9,6 @@
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
-#include "project/entries_init.h"
 #include "support/lzexe_packer.h"
 #include "support/temp_dir.h"
 
@@ -56,7 +55,6 @@ std::shared_ptr<TDrovakGraphicsInfo> ExeDefinition(const TTestArchive& archive, 
 class ExecutableImport : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGraphicsDataFile();
         testing::WriteFileBytes(fDir.File("EGAGRAPH.TST"), fArchive.Graph());
     }
     // The import of the same archive from separate files.

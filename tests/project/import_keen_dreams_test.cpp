@@ -9,7 +9,6 @@
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
-#include "project/entries_init.h"
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
@@ -71,7 +70,6 @@ void ExpectKeenDreamsContent(const TGrabbedGraphics& doc, const std::vector<uint
 
 class KeenDreamsImport : public ::testing::Test {
 protected:
-    void SetUp() override { InitGraphicsDataFile(); }
     TNoticeScope notices{std::make_shared<TScriptedNotices>()};
 };
 
