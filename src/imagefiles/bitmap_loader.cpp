@@ -23,9 +23,10 @@ TBitmapFile TryLoader(TBitmapLoader& loader, TStream& stream) {
     }
 }
 
+// A file is read once, into memory: the loaders look at its bytes instead of rewinding it.
 TStreamPtr TryOpen(const TUrl& url) {
     try {
-        return ReadStream(url);
+        return ReadStreamInMemory(url);
     } catch (...) {
         return nullptr;
     }
@@ -75,14 +76,6 @@ TPixmapPtr TBitmapToPixmapConverter::LoadPixmap(TStream& stream) {
     if (TBitmapStreamWrapper* wrapper = FindWrapper(stream)) return wrapper->bm ? wrapper->bm->ToPixmap(1) : nullptr;
     TBitmapPtr bitmap = LoadBitmapFile(TUrl(stream));
     return bitmap ? bitmap->ToPixmap(1) : nullptr;
-}
-
-void InitBitmapFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    AddStreamFactory(std::make_shared<TBitmapStreamWrapperFactory>());
-    AddPixmapLoader(std::make_shared<TBitmapToPixmapConverter>());
 }
 
 }  // namespace tavok

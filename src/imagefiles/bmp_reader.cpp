@@ -71,17 +71,31 @@ TPalettePtr ReadColourTable(TStream& s, const TBMPHeader& h) {
 // The bitmap row that file row r fills.
 int64_t TargetRow(const TBMPHeader& h, int64_t r) { return h.topDown ? r : h.height - 1 - r; }
 
+// One row's pixels from its bytes, packed from the most significant bit down: a loop per depth.
+void UnpackRow(const uint8_t* in, int bits, int64_t width, uint8_t* out) {
+    int64_t x = 0;
+    switch (bits) {
+        case 8: std::copy_n(in, width, out); return;
+        case 4:
+            for (; x + 2 <= width; x += 2, ++in) {
+                out[x] = *in >> 4;
+                out[x + 1] = *in & 15;
+            }
+            if (x < width) out[x] = *in >> 4;
+            return;
+        default:
+            for (; x + 8 <= width; x += 8, ++in)
+                for (int bit = 0; bit < 8; ++bit) out[x + bit] = (*in >> (7 - bit)) & 1;
+            for (int bit = 0; x < width; ++x, ++bit) out[x] = (*in >> (7 - bit)) & 1;
+            return;
+    }
+}
+
 void ReadUncompressedRows(TStream& s, const TBMPHeader& h, TBitmap& bitmap) {
     std::vector<uint8_t> row(static_cast<size_t>(BMPRowBytes(h.width, h.bits)));
-    const int perByte = 8 / h.bits;
-    const uint8_t mask = static_cast<uint8_t>((1 << h.bits) - 1);
     for (int64_t r = 0; r < h.height; ++r) {
         s.ReadBytes(row.data(), static_cast<int64_t>(row.size()));
-        uint8_t* out = &bitmap.fPixels[static_cast<size_t>(TargetRow(h, r) * h.width)];
-        for (int64_t x = 0; x < h.width; ++x) {
-            int shift = 8 - h.bits * (1 + static_cast<int>(x % perByte));
-            out[x] = (row[static_cast<size_t>(x / perByte)] >> shift) & mask;
-        }
+        UnpackRow(row.data(), h.bits, h.width, &bitmap.fPixels[static_cast<size_t>(TargetRow(h, r) * h.width)]);
     }
 }
 
@@ -240,15 +254,6 @@ TBitmapPtr TBmpLoader::LoadBitmap(TStream& stream) {
     // The other refusal, an unsupported depth, leaves the file to the pixmap loaders.
     if (!bitmap && BMPLastError() == BMP_FAILED) throw TDamagedImage("a damaged BMP file");
     return bitmap;
-}
-
-void InitBMPFile() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    InitBitmapFile();
-    AddPixmapLoader(std::make_shared<TPixmapLoaderBMP2>());
-    AddBitmapLoader(std::make_shared<TBmpLoader>());
 }
 
 }  // namespace tavok

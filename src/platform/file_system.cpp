@@ -1,9 +1,12 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace tavok {
 
@@ -72,11 +75,44 @@ std::string FindFileCaseInsensitive(const std::string& path) {
     return dir.empty() ? matches.front() : JoinPath(dir, matches.front());
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-    if (GetFileType(path) != FILETYPE_FILE) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+namespace {
+
+// Reads an open file to its end into bytes. A file's first read asks for one byte more than it
+// measured, so that one read gives all of a file that has not changed meanwhile.
+bool ReadToEnd(int fd, int64_t measured, std::vector<uint8_t>& bytes) {
+    constexpr size_t kBlock = 65536;
+    bytes.resize(size_t(measured) + 1);
+    size_t have = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        have += size_t(got);
+        if (got == 0 || int64_t(have) == measured) break;
+        if (have == bytes.size()) bytes.resize(have + kBlock);
+    }
+    bytes.resize(have);
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> ReadOpenFile(int fd, int64_t maxBytes) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
+    const bool regular = S_ISREG(status.st_mode);
+    if (regular ? status.st_size > maxBytes : maxBytes != kNoSizeLimit) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    if (!ReadToEnd(fd, regular ? status.st_size : 0, bytes) || int64_t(bytes.size()) > maxBytes) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, int64_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes = ReadOpenFile(fd, maxBytes);
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace tavok

@@ -95,7 +95,7 @@ void AddFallbackPixmapLoader(std::shared_ptr<TPixmapLoader> loader) {
 }
 
 TPixmapPtr LoadPixmap(const TUrl& url) {
-    TStreamPtr stream = ReadStream(url);
+    TStreamPtr stream = ReadStreamInMemory(url);
     if (!stream) return nullptr;
     int64_t start = stream->Pos();
     TPixmapPtr result;

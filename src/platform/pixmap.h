@@ -59,7 +59,8 @@ void AddPixmapLoader(std::shared_ptr<TPixmapLoader> loader);
 // Puts a loader at the tail, after every other: the hook for general-purpose image libraries.
 void AddFallbackPixmapLoader(std::shared_ptr<TPixmapLoader> loader);
 
-// Opens the url and offers it to every loader in list order, seeking back before each.
+// Opens the url (a file with its bytes in memory, ReadStreamInMemory) and offers it to every
+// loader in list order, seeking back before each.
 // Null when nothing opens, when the stream cannot tell its position, or when no loader takes it.
 TPixmapPtr LoadPixmap(const TUrl& url);
 

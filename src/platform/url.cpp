@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 
 namespace tavok {
 
@@ -20,10 +21,10 @@ std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>& EmbeddedFile
     return files;
 }
 
-// Read-only stream over an embedded file's bytes.
-class TEmbeddedStream : public TStream {
+// Read-only stream over bytes in memory: an embedded file's, or a file's read whole.
+class TBytesStream : public TStream {
 public:
-    explicit TEmbeddedStream(std::shared_ptr<const std::vector<uint8_t>> bytes) : fBytes(std::move(bytes)) {}
+    explicit TBytesStream(std::shared_ptr<const std::vector<uint8_t>> bytes) : fBytes(std::move(bytes)) {}
     int64_t Pos() override { return fPos; }
     int64_t Size() override { return static_cast<int64_t>(fBytes->size()); }
     int64_t Seek(int64_t pos) override {
@@ -44,17 +45,19 @@ private:
 
 const char kEmbeddedProtocol[] = "incbin";
 
-}  // namespace
+// How OpenStream opens a file path for reading.
+enum class TFileReading { Stream, InMemory };
 
-void AddStreamFactory(std::shared_ptr<TStreamFactory> factory) {
-    Factories().insert(Factories().begin(), std::move(factory));
+TStreamPtr OpenFileForReading(const std::string& path, TFileReading reading) {
+    if (reading == TFileReading::InMemory) {
+        if (auto bytes = ReadWholeFile(path, kInMemoryFileLimit))
+            return std::make_shared<TBytesStream>(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
+        if (GetFileType(path) != FILETYPE_FILE) return nullptr;
+    }
+    return TFileStream::OpenRead(path);
 }
 
-void RegisterEmbeddedFile(const std::string& name, std::shared_ptr<const std::vector<uint8_t>> bytes) {
-    EmbeddedFiles()[name] = std::move(bytes);
-}
-
-TStreamPtr OpenStream(const TUrl& url, bool readable, bool writeable) {
+TStreamPtr Open(const TUrl& url, bool readable, bool writeable, TFileReading reading) {
     if (url.Stream()) return std::make_shared<TStreamView>(*url.Stream());
 
     std::string protocol, path = url.Path();
@@ -69,11 +72,27 @@ TStreamPtr OpenStream(const TUrl& url, bool readable, bool writeable) {
     if (protocol == kEmbeddedProtocol) {
         auto it = EmbeddedFiles().find(path);
         if (it == EmbeddedFiles().end() || writeable) return nullptr;
-        return std::make_shared<TEmbeddedStream>(it->second);
+        return std::make_shared<TBytesStream>(it->second);
     }
     if (url.Path().empty()) return nullptr;
     if (writeable) return TFileStream::OpenWrite(url.Path());
-    return TFileStream::OpenRead(url.Path());
+    return OpenFileForReading(url.Path(), reading);
 }
+
+}  // namespace
+
+void AddStreamFactory(std::shared_ptr<TStreamFactory> factory) {
+    Factories().insert(Factories().begin(), std::move(factory));
+}
+
+void RegisterEmbeddedFile(const std::string& name, std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    EmbeddedFiles()[name] = std::move(bytes);
+}
+
+TStreamPtr OpenStream(const TUrl& url, bool readable, bool writeable) {
+    return Open(url, readable, writeable, TFileReading::Stream);
+}
+
+TStreamPtr ReadStreamInMemory(const TUrl& url) { return Open(url, true, false, TFileReading::InMemory); }
 
 }  // namespace tavok

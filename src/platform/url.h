@@ -51,6 +51,15 @@ TStreamPtr OpenStream(const TUrl& url, bool readable = true, bool writeable = fa
 inline TStreamPtr ReadStream(const TUrl& url) { return OpenStream(url, true, false); }
 inline TStreamPtr WriteStream(const TUrl& url) { return OpenStream(url, false, true); }
 
+// Files up to this size are read into memory by ReadStreamInMemory.
+constexpr int64_t kInMemoryFileLimit = int64_t(64) << 20;
+
+// Opens a url for reading as ReadStream does, except that a file path gives its bytes in memory:
+// the file is opened, measured and read in one go, so readers that seek about in it and read
+// it piece by piece make no more system calls. A folder gives null; a file larger than
+// kInMemoryFileLimit, or one that is not a regular file, is opened as ReadStream opens it.
+TStreamPtr ReadStreamInMemory(const TUrl& url);
+
 // Embedded files, opened read-only through "incbin::<name>".
 void RegisterEmbeddedFile(const std::string& name, std::shared_ptr<const std::vector<uint8_t>> bytes);
 

@@ -105,9 +105,14 @@ std::string IndexRuns(const std::vector<int>& indices) {
 // What the export's notice says of the sprites whose values the sprite file holds rounded.
 std::string RoundedSpritesNote(const std::vector<int>& rounded, const std::string& ext) {
     if (rounded.empty()) return "";
-    return "The hitbox or offset values of " + std::to_string(rounded.size()) +
-           (rounded.size() == 1 ? " sprite (" : " sprites (") + IndexRuns(rounded) + ") are not multiples of 16: " +
-           SpriteTextName(ext) + " holds them rounded toward zero to whole pixels.";
+    // Appended piece by piece: GCC 12 warns of an overlap (-Wrestrict) in the chain of + it inlines.
+    std::string note = "The hitbox or offset values of " + std::to_string(rounded.size());
+    note += rounded.size() == 1 ? " sprite (" : " sprites (";
+    note += IndexRuns(rounded);
+    note += ") are not multiples of 16: ";
+    note += SpriteTextName(ext);
+    note += " holds them rounded toward zero to whole pixels.";
+    return note;
 }
 
 void TFolderWriter::AddExtern(const TExtern& entry) {
@@ -193,13 +198,17 @@ TBitmapPtr InPaletteColours(const TBitmapPtr& bitmap, const TPalette& palette, c
 TBitmapPtr TGrabbedGraphics::GetBitmap(const std::string& basePath, TPixelValues values) {
     const bool byIndex = values == TPixelValues::ByIndex;
     for (const char* extension : kImageExtensions) {
-        std::string path = FindFileCaseInsensitive(basePath + extension);
-        if (GetFileType(path) != FILETYPE_FILE) continue;
-        const TBitmapFile file = ReadBitmapFile(path);
+        std::string path = basePath + extension;
+        // Read once: the loader chain and then the pixmap loaders look at the same bytes.
+        const TStreamPtr stream =
+            OpenCaseInsensitive(path, [](const std::string& name) { return ReadStreamInMemory(name); });
+        if (!stream) continue;
+        const TBitmapFile file = ReadBitmapFile(TUrl(*stream));
         // The platform's pixmap loaders are for the formats the program does not read itself.
         if (file.damaged) return nullptr;
         if (file.bitmap) return byIndex ? file.bitmap : InPaletteColours(file.bitmap, *DefaultPalette, path);
-        if (TPixmapPtr pixmap = LoadPixmap(path))
+        stream->Seek(0);
+        if (TPixmapPtr pixmap = LoadPixmap(TUrl(*stream)))
             return byIndex ? PixmapToBitmap(pixmap, *DefaultPalette) : PixmapToGameBitmap(pixmap, *DefaultPalette);
     }
     return nullptr;
@@ -286,8 +295,9 @@ std::vector<TSpritePtr> TFolderReader::ReadSprites(int count) {
 }
 
 void TFolderReader::ReadSpriteValues(const std::vector<TSpritePtr>& sprites) {
-    std::string path = JoinPath(fDir, SpriteTextName(fExt));
-    TParserPtr parser = TParser::Open(FindFileCaseInsensitive(path));
+    const std::string path = JoinPath(fDir, SpriteTextName(fExt));
+    std::string found = path;
+    TParserPtr parser = OpenCaseInsensitive(found, [](const std::string& name) { return TParser::Open(name); });
     if (!parser) throw Message("cannot open sprite definition file:\n" + path);
     ReadSpriteText(*parser, sprites);
     parser->Close();
@@ -319,7 +329,8 @@ std::vector<uint8_t> TFolderReader::ReadExtern(const TExtern& entry) {
         if (!bitmap) throw Message("Cannot load terminator bitmap " + name);
         return BitmapToTerminator(bitmap)->data;
     }
-    auto bytes = ReadWholeFile(FindFileCaseInsensitive(JoinPath(fDir, name)));
+    std::string path = JoinPath(fDir, name);
+    auto bytes = OpenCaseInsensitive(path, [](const std::string& file) { return ReadWholeFile(file); });
     if (!bytes) throw Message("Cannot read EXTERN file " + name);
     return *bytes;
 }

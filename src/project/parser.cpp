@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/file_system.h"
 #include "platform/message.h"
 
 namespace tavok {
@@ -75,8 +74,7 @@ std::string EchoedToken(const std::string& text) {
 }
 
 std::shared_ptr<TParser> TParser::Open(const TUrl& url) {
-    if (!url.Stream() && !url.Object() && GetFileType(url.Path()) == FILETYPE_DIR) return nullptr;
-    TStreamPtr stream = ReadStream(url);
+    TStreamPtr stream = ReadStreamInMemory(url);
     if (!stream) return nullptr;
     auto parser = std::make_shared<TParser>();
     parser->in = stream;
