@@ -12,7 +12,8 @@
 #include <algorithm>
 
 #include "editor/editor_state.h"
-#include "editor/prompts.h"
+#include "editor/prompts_interface.h"
+#include "editor/qt_bridge.h"
 #include "imagefiles/bitmap_loader.h"
 
 namespace tavok {

@@ -282,11 +282,8 @@ TEntry TExternsTab::LoadFile(const std::string& path) {
 }
 
 void TExternsTab::HandleExport(const TEntry& entry) {
-    TExternPtr ext = EntryAs<TExtern>(entry);
-    if (!ext) {
-        Prompts::Current().Notify("ERROR: Not an EXTERN chunk!\n\n(How did THAT happen?)", true);
-        return;
-    }
+    TExternPtr ext = EntryToExport<TExtern>(entry, "an EXTERN chunk");
+    if (!ext) return;
     if (ext->kind == EXTERN_TERMINATOR) {
         TBitmapPtr picture;
         try {

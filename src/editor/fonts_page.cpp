@@ -41,11 +41,8 @@ TEntry TFontTab::LoadFile(const std::string& path) {
 }
 
 void TFontTab::HandleExport(const TEntry& entry) {
-    TFontPtr font = EntryAs<TFont>(entry);
-    if (!font) {
-        Prompts::Current().Notify("ERROR: Not a font!\n\n(How did THAT happen?)", true);
-        return;
-    }
+    TFontPtr font = EntryToExport<TFont>(entry, "a font");
+    if (!font) return;
     TBitmapPtr sheet = FontSheet(*font);
     if (!sheet) {
         Prompts::Current().Notify("ERROR: cannot convert font to bitmap!", true);

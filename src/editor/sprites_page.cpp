@@ -335,11 +335,8 @@ TEntry TSpritesTab::LoadFile(const std::string& path) {
 }
 
 void TSpritesTab::HandleExport(const TEntry& entry) {
-    TSpritePtr sprite = EntryAs<TSprite>(entry);
-    if (!sprite) {
-        Prompts::Current().Notify("ERROR: Not a sprite!\n\n(How did THAT happen?)", true);
-        return;
-    }
+    TSpritePtr sprite = EntryToExport<TSprite>(entry, "a sprite");
+    if (!sprite) return;
     CommitPendingEdits();
     const int format = Prompts::Current().Select("Select Sprite Bitmap Format", kExportFormats, LastSpriteExportFormat);
     if (format >= 0) LastSpriteExportFormat = format;

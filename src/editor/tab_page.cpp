@@ -146,6 +146,10 @@ void TMyTab::ThrowNullEntry(const char* kind, int index) {
     throw Message(std::string("Null ") + kind + " at index " + std::to_string(index) + "\n\n(how did THAT happen?)");
 }
 
+void TMyTab::NotifyNotExportable(const char* what) {
+    Prompts::Current().Notify(std::string("ERROR: Not ") + what + "!\n\n(How did THAT happen?)", true);
+}
+
 void TMyTab::CreateListGadgets() {
     const int H = basepanel->height();
     list = new QListWidget(basepanel);
@@ -208,11 +212,8 @@ void TMyTab::AcceptFile(const std::string& path) {
 }
 
 void TMyTab::HandleExport(const TEntry& entry) {
-    TBitmapPtr bitmap = EntryAs<TBitmap>(entry);
-    if (!bitmap) {
-        Prompts::Current().Notify("ERROR: Not a bitmap!\n\n(How did THAT happen?)", true);
-        return;
-    }
+    TBitmapPtr bitmap = EntryToExport<TBitmap>(entry, "a bitmap");
+    if (!bitmap) return;
     if (IsMasked(*bitmap)) {
         int format = Prompts::Current().Select("Select Masked Bitmap Format",
                                                {"Drovak (simple)", "Tarquil (image + mask)"}, LastMaskedExportFormat);

@@ -163,6 +163,16 @@ protected:
     }
     [[noreturn]] static void ThrowNullEntry(const char* kind, int index);
 
+    // The entry an export was asked for, as a T. When it holds none, the serious notice
+    // "ERROR: Not " + what + "!\n\n(How did THAT happen?)" and null.
+    template <class T>
+    static std::shared_ptr<T> EntryToExport(const TEntry& entry, const char* what) {
+        std::shared_ptr<T> held = EntryAs<T>(entry);
+        if (!held) NotifyNotExportable(what);
+        return held;
+    }
+    static void NotifyNotExportable(const char* what);
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
