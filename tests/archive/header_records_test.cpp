@@ -8,6 +8,7 @@
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 #include "support/testdata.h"
 
 namespace tavok {
@@ -53,12 +54,7 @@ TEST(GraphicsInfoFile, FailuresAreReported) {
     EXPECT_EQ(LoadGraphicsInfo(dir.File("missing")), nullptr);
     EXPECT_THROW(LoadGraphicsInfo(*testing::ReadOnly(Bytes(45))), TStreamReadException);
     std::string target = dir.File("no/folder/GFXINFOE.TST");
-    try {
-        TGraphicsInfo().SaveToFile(target);
-        FAIL() << "no error for an unwritable target";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), "cannot open " + target);
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { TGraphicsInfo().SaveToFile(target); }), "cannot open " + target);
 }
 
 TEST(EGAHEADFile, WidthDetection) {

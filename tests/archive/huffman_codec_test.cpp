@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/message.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -83,12 +84,8 @@ TEST(HuffmanDictionaryFile, ReadsFromThePositionAndFailsCleanly) {
     EXPECT_THROW(LoadHuffTree(*testing::ReadOnly(Bytes(1019))), TStreamReadException);
 
     std::string unwritable = dir.File("no/such/folder/EGADICT.TST");
-    try {
-        SaveHuffTree(unwritable, CreateDummyHuffTree());
-        FAIL() << "no error for an unwritable target";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), "cannot open " + unwritable);
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { SaveHuffTree(unwritable, CreateDummyHuffTree()); }),
+              "cannot open " + unwritable);
     EXPECT_NO_THROW(SaveHuffTree(unwritable, nullptr));
 }
 

@@ -12,6 +12,8 @@
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "support/archive_builder.h"
+#include "support/log_capture.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -297,12 +299,7 @@ TEST(ReaderSanity, ProblemsAreCountedAndTheUserDecides) {
         if (answer) {
             EXPECT_NO_THROW(reader->SanityCheck());
         } else {
-            try {
-                reader->SanityCheck();
-                ADD_FAILURE() << "no exception";
-            } catch (const Message& m) {
-                EXPECT_STREQ(m.what(), "User aborted graphics import.");
-            }
+            EXPECT_EQ(testing::ThrownMessage([&] { reader->SanityCheck(); }), "User aborted graphics import.");
         }
         EXPECT_EQ(log.Lines(), (std::vector<std::string>{"EGAHEAD sanity check failed!",
                                                          "  1 offset(s) out of sequence",
@@ -318,12 +315,8 @@ TEST(ReaderSanity, WithoutADisplayTheAnswerIsNoAndTheRefusalSaysSo) {
     TNoticeScope scope(std::make_shared<TConsoleNotices>());
     auto reader = ReaderWithOffsets({0, 150, 200}, 100);
     ::testing::internal::CaptureStderr();
-    try {
-        reader->SanityCheck();
-        ADD_FAILURE() << "went on without an answer";
-    } catch (const Message& m) {
-        EXPECT_STREQ(m.what(), "Graphics import not continued: the command line answers No");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { reader->SanityCheck(); }),
+              "Graphics import not continued: the command line answers No");
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("(answered: Cancel)"), std::string::npos);
 }
 

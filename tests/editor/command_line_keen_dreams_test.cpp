@@ -19,15 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TArchiveOnDisk;
 
-// Expanded size of each tile chunk of the Keen Dreams layout; -1 for length-prefixed chunks.
-int ExpandedSize(int chunk) {
-    if (chunk == 368) return testing::kKeenStoredTile8 * 32;
-    if (chunk == 369) return testing::kKeenStoredTile8M * 40;
-    if (chunk >= 370 && chunk < 1810) return 128;
-    if (chunk >= 1810 && chunk < 3016) return 160;
-    return -1;
-}
-
 std::vector<std::string> LogLinesWith(const std::string& logPath, const std::string& part) {
     std::ifstream in(logPath, std::ios::binary);
     std::vector<std::string> lines;
@@ -78,8 +69,8 @@ TEST(CommandLineKeenDreams, ExportThenImportGivesChunksThatExpandToTheOriginals)
     for (int chunk = 0; chunk < original.Chunks(); ++chunk) {
         if (original.Offset(chunk) < 0) continue;  // a separate run stores every 16x16 tile
         ASSERT_GE(ours.Offset(chunk), 0) << "chunk " << chunk;
-        ASSERT_EQ(ours.Chunk(chunk, ExpandedSize(chunk)), original.Chunk(chunk, ExpandedSize(chunk)))
-            << "chunk " << chunk;
+        const int size = testing::KeenDreamsTileChunkSize(chunk);
+        ASSERT_EQ(ours.Chunk(chunk, size), original.Chunk(chunk, size)) << "chunk " << chunk;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "editor/editor_state.h"
 #include "editor/modal_driver.h"
 #include "editor/qt_bridge.h"
+#include "editor/stand_in_main_window.h"
 
 namespace tavok {
 namespace {
@@ -30,16 +31,9 @@ TEST(SanitizeName, KeepsOnlyUnderscoreAsciiLettersAndDigits) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(SanitizeName(text), expected) << text;
 }
 
-// A main window for the dialogs to centre over.
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public testing::TStandInMainWindow {
 protected:
-    QWidget window;
-    void SetUp() override {
-        window.setGeometry(200, 150, 640, 480);
-        window.show();
-        MainWindow = &window;
-    }
-    void TearDown() override { MainWindow = nullptr; }
+    DialogsTest() : TStandInMainWindow({200, 150, 640, 480}) {}
 
     // The shared look: width wide (300 for a short question) and 85 high, centred over the main
     // window, modal to it, the question in the title and as a label above the field, OK and

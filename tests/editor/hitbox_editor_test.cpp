@@ -8,6 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/hitbox_editor.h"
 #include "editor/modal_driver.h"
+#include "editor/stand_in_main_window.h"
 
 namespace tavok {
 namespace {
@@ -49,19 +50,9 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
 // Canvas position inside image pixel (px, py) at the opening zoom 4 and view (100, 100).
 QPoint At(int px, int py) { return {100 + 4 * px + 1, 100 + 4 * py + 1}; }
 
-class HitboxEditorTest : public ::testing::Test {
+class HitboxEditorTest : public testing::TStandInMainWindow {
 protected:
-    QWidget window;
-    void SetUp() override {
-        window.setGeometry(100, 100, 885, 600);
-        window.show();
-        MainWindow = &window;
-        UnsavedChanges = false;
-    }
-    void TearDown() override {
-        MainWindow = nullptr;
-        UnsavedChanges = false;
-    }
+    HitboxEditorTest() : TStandInMainWindow({100, 100, 885, 600}) {}
 
     // The editor shown without its own loop, for driving the canvas directly.
     static void Show(THitboxEditor& editor) {

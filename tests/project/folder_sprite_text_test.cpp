@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "core/log.h"
 #include "core/memory_stream.h"
 #include "platform/message.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
@@ -70,6 +69,7 @@ TEST(SpriteTextFile, LineHoldsPixelsTruncatedTowardZero) {
 }
 
 TEST(SpriteTextFile, OnlyMultiplesOf16SurviveAndTheLossIsLogged) {
+    testing::TLogCapture log;
     EXPECT_FALSE(SpriteTextLoses(*MakeSprite({-128, -256, 0, -128, 240, 0, 4})));
     EXPECT_TRUE(SpriteTextLoses(*MakeSprite({-24, 0, 0, 0, 0, 0, 4})));
     EXPECT_TRUE(SpriteTextLoses(*MakeSprite({0, 0, 0, 0, 0, 15, 4})));
@@ -90,12 +90,9 @@ TEST(SpriteTextFile, OnlyMultiplesOf16SurviveAndTheLossIsLogged) {
     EXPECT_EQ(ValuesOf(*back[1]), (TValues{-16, 16, 0, 32, 256, 64, 2}));
     EXPECT_EQ(ValuesOf(*back[2]), (TValues{0, 0, 0, 0, 0, 0, 0}));
 
-    std::ifstream log("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("Warning: sprite 1: hitbox or offset not a multiple of 16, written rounded toward zero"),
-              std::string::npos);
-    EXPECT_EQ(text.str().find("Warning: sprite 0:"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Warning: sprite 1: hitbox or offset not a multiple of 16, written rounded toward zero"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("Warning: sprite 0:")) << log.Text();
 }
 
 TEST(SpriteTextFile, ReaderTakesTokensAsTheyCome) {

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "archive/graphics_reader.h"
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
-#include "core/log.h"
 #include "core/memory_stream.h"
 #include "platform/file_system.h"
 
@@ -243,39 +241,5 @@ inline TGraphicsInfoPtr MiniGameInfo() {
     info->ExternCount = L::Chunks - L::ExternStart;
     return info;
 }
-
-// ---- The log file
-
-// The text the log received since the capture began.
-class TLogCapture {
-public:
-    TLogCapture() {
-        SetLogDisabled(false);
-        OpenLog();
-        LogBlankLine();  // also flushes what opening the log wrote
-        fStart = Contents().size();
-    }
-    std::string Text() const { return Contents().substr(fStart); }
-    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
-    // The captured lines without their CR LF ends.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(Text());
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-private:
-    static std::string Contents() {
-        std::ifstream in("log.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    size_t fStart = 0;
-};
 
 }  // namespace tavok::testing
