@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,15 +74,23 @@ void CodeChunkBytes(TKeenDreams& kdr) {
     benchmark::DoNotOptimize(out->Size());
 }
 
-void ExportKept(TKeenDreams& kdr) {
+void ExportKept(TKeenDreams& kdr, const std::string& dir) {
     kdr.doc.hufftree = kdr.gameTree;
-    kdr.doc.Export(kdr.target.Path(), "KDR", false, true);
+    kdr.doc.Export(dir, "KDR", false, true);
 }
 
-void ExportOptimal(TKeenDreams& kdr) {
+void ExportOptimal(TKeenDreams& kdr, const std::string& dir) {
     kdr.doc.GetOptimalHuffTree();
-    kdr.doc.Export(kdr.target.Path(), "KDR", false, true);
+    kdr.doc.Export(dir, "KDR", false, true);
     kdr.doc.hufftree = kdr.gameTree;
+}
+
+// A folder of its own for every call: the files are new, none is replaced.
+std::string FreshFolder(TKeenDreams& kdr) {
+    static int made = 0;
+    const std::string dir = kdr.target.File("fresh" + std::to_string(made++));
+    std::filesystem::create_directory(dir);
+    return dir;
 }
 
 // Runs fn in the benchmark loop, or reports why it cannot.
@@ -96,8 +105,12 @@ void RunOnKeenDreams(benchmark::State& state, const std::function<void(TKeenDrea
 }
 
 void BM_HuffmanCodeAllChunkBytes(benchmark::State& state) { RunOnKeenDreams(state, CodeChunkBytes); }
-void BM_ExportKeptDictionary(benchmark::State& state) { RunOnKeenDreams(state, ExportKept); }
-void BM_ExportOptimalDictionary(benchmark::State& state) { RunOnKeenDreams(state, ExportOptimal); }
+void BM_ExportKeptDictionary(benchmark::State& state) {
+    RunOnKeenDreams(state, [](TKeenDreams& kdr) { ExportKept(kdr, kdr.target.Path()); });
+}
+void BM_ExportOptimalDictionary(benchmark::State& state) {
+    RunOnKeenDreams(state, [](TKeenDreams& kdr) { ExportOptimal(kdr, kdr.target.Path()); });
+}
 
 // Leaves out the flushes to the disk, to show what they cost.
 bool IsFlush(TCommitStep step) {
@@ -111,8 +124,9 @@ TStepOutcome WithoutFlushing(TCommitStep step, const std::string&) {
 // Export with the kept dictionary against coding the bytes alone (at most 3), and export with
 // the optimal dictionary against export with the kept one (at most 2).
 // The ratios weigh the export's own work, so they are taken without the flushes to the disk,
-// whose cost is shown beside them. (On ext4 a file replaced by a rename still has its data
-// written out at once, which stays in the ratios on such a disk.)
+// whose cost is shown beside them, and into fresh folders: ext4 writes out the data of a file
+// that a rename puts in place of another at once, a cost of replacing that is no work of the
+// export's.
 void BM_ExportRatios(benchmark::State& state) {
     TKeenDreams* kdr = KeenDreams();
     if (!kdr) {
@@ -121,11 +135,11 @@ void BM_ExportRatios(benchmark::State& state) {
     }
     double keptVsCoding = 0, optimalVsKept = 0, flushed = 0, kept = 0;
     for (auto _ : state) {
-        flushed = BestTime([&] { ExportKept(*kdr); });
+        flushed = BestTime([&] { ExportKept(*kdr, kdr->target.Path()); });
         SetCommitStepHook(WithoutFlushing);
         const double coding = BestTime([&] { CodeChunkBytes(*kdr); });
-        kept = BestTime([&] { ExportKept(*kdr); });
-        const double optimal = BestTime([&] { ExportOptimal(*kdr); });
+        kept = BestTime([&] { ExportKept(*kdr, FreshFolder(*kdr)); });
+        const double optimal = BestTime([&] { ExportOptimal(*kdr, FreshFolder(*kdr)); });
         SetCommitStepHook(nullptr);
         keptVsCoding = kept / coding;
         optimalVsKept = optimal / kept;
