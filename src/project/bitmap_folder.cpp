@@ -96,7 +96,10 @@ std::string IndexRuns(const std::vector<int>& indices) {
         while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1) ++last;
         if (!text.empty()) text += ", ";
         text += std::to_string(indices[first]);
-        if (last > first) text += "-" + std::to_string(indices[last]);
+        if (last > first) {
+            text += '-';  // appended apart: GCC 12 warns of an overlap (-Wrestrict) in "-" + string
+            text += std::to_string(indices[last]);
+        }
         first = last + 1;
     }
     return text;
@@ -105,14 +108,9 @@ std::string IndexRuns(const std::vector<int>& indices) {
 // What the export's notice says of the sprites whose values the sprite file holds rounded.
 std::string RoundedSpritesNote(const std::vector<int>& rounded, const std::string& ext) {
     if (rounded.empty()) return "";
-    // Appended piece by piece: GCC 12 warns of an overlap (-Wrestrict) in the chain of + it inlines.
-    std::string note = "The hitbox or offset values of " + std::to_string(rounded.size());
-    note += rounded.size() == 1 ? " sprite (" : " sprites (";
-    note += IndexRuns(rounded);
-    note += ") are not multiples of 16: ";
-    note += SpriteTextName(ext);
-    note += " holds them rounded toward zero to whole pixels.";
-    return note;
+    return "The hitbox or offset values of " + std::to_string(rounded.size()) +
+           (rounded.size() == 1 ? " sprite (" : " sprites (") + IndexRuns(rounded) + ") are not multiples of 16: " +
+           SpriteTextName(ext) + " holds them rounded toward zero to whole pixels.";
 }
 
 void TFolderWriter::AddExtern(const TExtern& entry) {

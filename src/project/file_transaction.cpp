@@ -172,10 +172,12 @@ void TFileTransaction::FlushToDisk() {
     }
     for (const TFolderRun& folder : fFolders) files.emplace_back(folder.journal->Path(), folder.journal->Path());
     for (const auto& [path, named] : files) {
-        if (!Step(TCommitStep::StartFlush, path, [&] { return StartWriteBack(path); })) throw Message(WriteErrorText(named));
+        const std::string& file = path;  // clang 14 cannot capture a structured binding
+        if (!Step(TCommitStep::StartFlush, file, [&] { return StartWriteBack(file); })) throw Message(WriteErrorText(named));
     }
     for (const auto& [path, named] : files) {
-        if (!Step(TCommitStep::FlushFile, path, [&] { return FlushFileToDisk(path); })) throw Message(WriteErrorText(named));
+        const std::string& file = path;
+        if (!Step(TCommitStep::FlushFile, file, [&] { return FlushFileToDisk(file); })) throw Message(WriteErrorText(named));
     }
     FlushFolders();
 }
