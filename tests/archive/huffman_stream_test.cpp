@@ -5,7 +5,7 @@
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
 #include "huffman_test_support.h"
-#include "platform/message.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -201,17 +201,9 @@ TEST(HuffmanStreamRead, ChildOutsideTheDictionaryEndsTheStream) {
 TEST(HuffmanStreamModes, WrongModeAndMissingParts) {
     THuffmanStream fresh;
     uint8_t b = 0;
-    auto messageOf = [](auto action) {
-        try {
-            action();
-        } catch (const Message& m) {
-            return std::string(m.what());
-        }
-        return std::string();
-    };
-    EXPECT_EQ(messageOf([&] { fresh.Write(&b, 1); }), "THuffStream is not in write mode!");
-    EXPECT_EQ(messageOf([&] { fresh.Read(&b, 1); }), "THuffStream is not in read mode!");
-    EXPECT_EQ(messageOf([&] { fresh.SkipInputBits(1); }), "THuffStream is not in read mode!");
+    EXPECT_EQ(testing::ThrownMessage([&] { fresh.Write(&b, 1); }), "THuffStream is not in write mode!");
+    EXPECT_EQ(testing::ThrownMessage([&] { fresh.Read(&b, 1); }), "THuffStream is not in read mode!");
+    EXPECT_EQ(testing::ThrownMessage([&] { fresh.SkipInputBits(1); }), "THuffStream is not in read mode!");
     EXPECT_NO_THROW(fresh.FlushWrite());
     EXPECT_TRUE(fresh.Eof());
     EXPECT_EQ(fresh.Pos(), -1);
@@ -229,7 +221,7 @@ TEST(HuffmanStreamModes, WrongModeAndMissingParts) {
     THuffTreePtr tree = CreateDummyHuffTree();
     tree->Nodes[7] = nullptr;
     broken.InitWrite(std::make_shared<TDynamicMemoryStream>(), tree);
-    EXPECT_EQ(messageOf([&] { broken.WriteByte(1); }), "Invalid Huffman dictionary");
+    EXPECT_EQ(testing::ThrownMessage([&] { broken.WriteByte(1); }), "Invalid Huffman dictionary");
 }
 
 TEST(HuffmanFrequencyCounter, CountsWhatIsWrittenAndWritesNothing) {

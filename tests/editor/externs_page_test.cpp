@@ -17,8 +17,8 @@
 #include "editor/page_fixture.h"
 #include "imagefiles/bmp_file.h"
 #include "platform/file_system.h"
-#include "platform/message.h"
 #include "project/conversions.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -313,12 +313,7 @@ TEST_F(ExternsPageShown, SetExternsNamesTheItemsAndGetExternsGivesTheSameObjects
     EXPECT_FALSE(page.kindbox->isEnabled());
 
     page.AddItem("stray", TEntry{});
-    try {
-        page.GetExterns();
-        ADD_FAILURE() << "no throw";
-    } catch (const Message& error) {
-        EXPECT_STREQ(error.what(), "Null extern at index 2\n\n(how did THAT happen?)");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { page.GetExterns(); }), "Null extern at index 2\n\n(how did THAT happen?)");
 }
 
 // The disabled kind box of a page without a selection names no kind, not the last one shown.

@@ -6,8 +6,8 @@
 
 #include "editor/fonts_page.h"
 #include "editor/page_fixture.h"
-#include "platform/message.h"
 #include "project/font.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -146,12 +146,7 @@ TEST_F(FontsPage, ExportOfANonFontIsRefusedAndACancelledOneSavesNothing) {
 TEST_F(FontsPage, GetFontsRefusesAnItemWithoutAFont) {
     page.SetFonts({TestFont()});
     page.AddItem("stray", EditorBitmap(8, 8, [](int, int) { return 0; }));
-    try {
-        page.GetFonts();
-        FAIL() << "no message thrown";
-    } catch (const Message& message) {
-        EXPECT_STREQ(message.what(), "Null font at index 1\n\n(how did THAT happen?)");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { page.GetFonts(); }), "Null font at index 1\n\n(how did THAT happen?)");
 }
 
 TEST_F(FontsPage, UnsavedChangesFollowEditsOnly) {

@@ -19,7 +19,7 @@
 #include "editor/page_fixture.h"
 #include "editor/sprites_page.h"
 #include "editor/status_text.h"
-#include "platform/message.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -195,12 +195,7 @@ TEST_F(SpritesPage, SpritesGoInAndComeOutAsTheSameObjects) {
     EXPECT_EQ(page.GetSprites(), (std::vector<TSpritePtr>{first, second}));
 
     page.AddItem("odd", first->bm);
-    try {
-        page.GetSprites();
-        ADD_FAILURE() << "an item without a sprite was handed out";
-    } catch (const Message& error) {
-        EXPECT_STREQ(error.what(), "Null sprite at index 2\n\n(how did THAT happen?)");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { page.GetSprites(); }), "Null sprite at index 2\n\n(how did THAT happen?)");
     page.HandleExport(first->bm);
     ASSERT_EQ(prompts->calls.size(), 1u);
     EXPECT_EQ(prompts->calls[0].text, "ERROR: Not a sprite!\n\n(How did THAT happen?)");

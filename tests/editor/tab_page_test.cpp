@@ -22,9 +22,9 @@
 #include "editor/status_text.h"
 #include "editor/tab_page.h"
 #include "imagefiles/bmp_file.h"
-#include "platform/message.h"
 #include "project/font.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -194,12 +194,7 @@ TEST_F(TabPage, SetBitmapsNamesTheItemsAndGetBitmapsHandsBackTheSameObjects) {
 
     page->SetBitmaps({bitmaps[0]});
     page->AddItem("FONT", std::make_shared<TFont>());
-    try {
-        page->GetBitmaps();
-        ADD_FAILURE() << "a font handed back as a picture";
-    } catch (const Message& error) {
-        EXPECT_STREQ(error.what(), "Null bitmap at index 1\n\n(how did THAT happen?)");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { page->GetBitmaps(); }), "Null bitmap at index 1\n\n(how did THAT happen?)");
 }
 
 // A refill keeps the list's items when it has as many entries or more: after a move, a dropped

@@ -10,8 +10,8 @@
 #include "editor/modal_driver.h"
 #include "editor/page_fixture.h"
 #include "editor/tiles_page.h"
-#include "platform/message.h"
 #include "project/grabbed_graphics.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -263,12 +263,8 @@ TEST_F(TilesPageTest, GetTilesRefusesAnItemOfAnotherNameAndChangesNothing) {
     page.AddItem("TILE32", Tiles(32, 32, PLAIN));
     TBitmapPtr sets[4];
     std::shared_ptr<TSet> used16 = std::make_shared<TSet>(), used16m;
-    try {
-        page.GetTiles(sets[0], sets[1], sets[2], sets[3], used16, used16m);
-        FAIL() << "no message thrown";
-    } catch (const Message& message) {
-        EXPECT_STREQ(message.what(), "Unhandled Tiles entry \"TILE32\"\n\n(how did THAT happen?)");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { page.GetTiles(sets[0], sets[1], sets[2], sets[3], used16, used16m); }),
+              "Unhandled Tiles entry \"TILE32\"\n\n(how did THAT happen?)");
     for (const TBitmapPtr& set : sets) EXPECT_FALSE(set);
     EXPECT_TRUE(used16);
 }

@@ -6,6 +6,7 @@
 #include "platform/message.h"
 #include "platform/notices.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok::testing {
 namespace {
@@ -215,12 +216,7 @@ TEST_F(BMPTest, AnEmptyColourTableIsWrittenAsOneBlackEntry) {
 TEST_F(BMPTest, SavingToAPlaceThatCannotBeCreatedIsAnError) {
     TempDir dir;
     const std::string target = dir.File("missing/folder/x.bmp");
-    try {
-        SaveBMP(PatternBitmap(2, 2, 16), target, 4);
-        FAIL() << "no error";
-    } catch (const Message& m) {
-        EXPECT_STREQ(m.what(), ("cannot open " + target).c_str());
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { SaveBMP(PatternBitmap(2, 2, 16), target, 4); }), "cannot open " + target);
     EXPECT_NO_THROW(SaveBMP(nullptr, target, 4));
 }
 
@@ -430,12 +426,7 @@ TEST_F(BMPTest, TwoRefusalsShowANotice) {
 }
 
 TEST_F(BMPTest, DataWithoutTheSignatureIsNotABitmap) {
-    try {
-        LoadBMPBytes(FixtureBytes("pil_8bit.png"));
-        FAIL() << "no refusal";
-    } catch (const Message& m) {
-        EXPECT_STREQ(m.what(), "Not a bitmap!");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { LoadBMPBytes(FixtureBytes("pil_8bit.png")); }), "Not a bitmap!");
     EXPECT_EQ(BMPLastError(), BMP_FAILED);
     EXPECT_FALSE(LoadBMP("/nonexistent/file.bmp"));
     EXPECT_EQ(BMPLastError(), BMP_FAILED);

@@ -8,6 +8,7 @@
 #include "image_test_util.h"
 #include "platform/message.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok::testing {
 namespace {
@@ -523,12 +524,8 @@ TEST_F(GIFTest, RefusesFramesOfAnotherSizeImagesTooLargeAndUnopenableTargets) {
         EXPECT_EQ(stream.Size(), 0);
     }
     TempDir dir;
-    try {
-        SaveGIF(PatternBitmap(2, 2, 4), dir.File("no/such.gif"), true);
-        FAIL() << "no error";
-    } catch (const Message& m) {
-        EXPECT_STREQ(m.what(), ("cannot open " + dir.File("no/such.gif")).c_str());
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { SaveGIF(PatternBitmap(2, 2, 4), dir.File("no/such.gif"), true); }),
+              "cannot open " + dir.File("no/such.gif"));
     SaveGIF(PatternBitmap(6, 5, 16), dir.File("x.gif"), false);
     TBitmapPtr back = LoadGIF(dir.File("x.gif"));
     ASSERT_TRUE(back);

@@ -6,6 +6,7 @@
 #include "platform/message.h"
 #include "support/damaged_images.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok::testing {
 namespace {
@@ -184,12 +185,8 @@ TEST_F(PNGTest, PaletteCoversEveryPixelValue) {
 TEST_F(PNGTest, SavingToAPlaceThatCannotBeCreatedIsAnError) {
     TempDir dir;
     const std::string target = dir.File("missing/x.png");
-    try {
-        SavePNG(PatternBitmap(2, 2, 16), target, false);
-        FAIL() << "no error";
-    } catch (const Message& m) {
-        EXPECT_STREQ(m.what(), ("cannot open " + target).c_str());
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { SavePNG(PatternBitmap(2, 2, 16), target, false); }),
+              "cannot open " + target);
     SavePNG(PatternBitmap(5, 4, 16), dir.File("x.png"), false);
     EXPECT_TRUE(IsPNG(dir.File("x.png")));
     TBitmapPtr back = LoadPNG(dir.File("x.png"));
