@@ -6,6 +6,7 @@
 
 #include "platform/message.h"
 #include "project/conversions.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -89,12 +90,8 @@ TEST(TerminatorCodec, RefusesBitmapsAndChunksTooLarge) {
     for (Case c : {Case{65536, 1, "Terminator bitmap is too large!"},
                    Case{1, 65536, "Terminator bitmap is too large!"},
                    Case{1, 20000, "Terminator chunk is too large!"}}) {
-        try {
-            BitmapToTerminator(Filled(c.width, c.height, 0));
-            ADD_FAILURE() << c.width << "x" << c.height << " was encoded";
-        } catch (const Message& m) {
-            EXPECT_STREQ(m.what(), c.message);
-        }
+        EXPECT_EQ(testing::ThrownMessage([&] { BitmapToTerminator(Filled(c.width, c.height, 0)); }), c.message)
+            << c.width << "x" << c.height;
     }
     TBitmapPtr stripes = Filled(40000, 1, 0);
     for (int x = 0; x < 40000; x += 2) stripes->At(x, 0) = 1;
@@ -112,12 +109,7 @@ TEST(TerminatorCodec, EncodesExactlyWhatTheDecoderReadsAndSaysWhichLimitAPicture
 
     TBitmapPtr tooMany = Filled(4097, 4096, 0);
     EXPECT_EQ(TerminatorRefusal(*tooMany), "a TERMINATOR chunk holds at most 16777216 pixels");
-    try {
-        BitmapToTerminator(tooMany);
-        ADD_FAILURE() << "a picture the decoder calls damaged was encoded";
-    } catch (const Message& m) {
-        EXPECT_STREQ(m.what(), "Terminator bitmap is too large!");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { BitmapToTerminator(tooMany); }), "Terminator bitmap is too large!");
     EXPECT_EQ(TerminatorRefusal(*Filled(65536, 1, 0)), "a TERMINATOR chunk holds at most 65535 pixels a side");
     // 20000 rows of an offset, one run and the end: 4 + 20000 x 6 bytes.
     EXPECT_EQ(TerminatorRefusal(*Filled(1, 20000, 0)),
@@ -177,12 +169,9 @@ TEST(TerminatorCodec, DamagedChunksThrowAMessage) {
         {"pixel total far beyond any picture", huge},
     };
     for (const Case& c : cases) {
-        try {
-            TerminatorToBitmap(TerminatorOf(c.data));
-            ADD_FAILURE() << c.name << " decoded";
-        } catch (const Message& m) {
-            EXPECT_STREQ(m.what(), "Terminator chunk is damaged!") << c.name;
-        }
+        EXPECT_EQ(testing::ThrownMessage([&] { TerminatorToBitmap(TerminatorOf(c.data)); }),
+                  "Terminator chunk is damaged!")
+            << c.name;
     }
 }
 

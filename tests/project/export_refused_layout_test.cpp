@@ -11,10 +11,10 @@
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
 #include "platform/file_system.h"
-#include "platform/message.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -75,12 +75,8 @@ TEST_F(RefusedLayout, ChunkWriterOpensNoFileForADocumentItRefuses) {
         huff.hufftree = CreateDummyHuffTree();
         auto info = std::make_shared<TGraphicsInfo>();
         for (const std::string name : {"EGAGRAPH.OLD", "EGAGRAPH.NEW"}) {
-            try {
-                doc.WriteChunks(TUrl(dir.File(name)), huff, info);
-                ADD_FAILURE() << "accepted: " << refused.message;
-            } catch (const Message& message) {
-                EXPECT_EQ(message.what(), refused.message);
-            }
+            EXPECT_EQ(testing::ThrownMessage([&] { doc.WriteChunks(TUrl(dir.File(name)), huff, info); }),
+                      refused.message);
             EXPECT_EQ(FolderContents(dir.Path()), before) << refused.message;
             EXPECT_EQ(info->NumChunks, 0) << refused.message;
         }
@@ -92,12 +88,7 @@ TEST_F(RefusedLayout, ExportOfADocumentItRefusesLeavesTheFolderAsItWas) {
         TGrabbedGraphics doc;
         refused.make(doc);
         for (bool writeDef : {false, true}) {
-            try {
-                doc.Export(dir.Path(), "OLD", writeDef, false);
-                ADD_FAILURE() << "accepted: " << refused.message;
-            } catch (const Message& message) {
-                EXPECT_EQ(message.what(), refused.message);
-            }
+            EXPECT_EQ(testing::ThrownMessage([&] { doc.Export(dir.Path(), "OLD", writeDef, false); }), refused.message);
             EXPECT_EQ(FolderContents(dir.Path()), before) << refused.message;
         }
     }

@@ -8,10 +8,10 @@
 #include "import_digest.h"
 #include "import_fixture.h"
 #include "core/log.h"
-#include "platform/message.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -305,12 +305,8 @@ TEST_F(ArchiveImport, DefinitionBoundsTheOffsetTable) {
               std::string::npos);
 
     testing::WriteFileBytes(fDir.File("EGAHEAD.TST"), testing::TFixtureBytes(head.begin(), head.end() - 8));
-    try {
-        doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4));
-        FAIL() << "a table two entries short was taken";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), Quote(fDir.File("EGAHEAD.TST")) + " is truncated or damaged.");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4)); }),
+              Quote(fDir.File("EGAHEAD.TST")) + " is truncated or damaged.");
     EXPECT_EQ(DocumentDigest(doc), DocumentDigest(whole)) << "the document is as it was";
 }
 
@@ -395,12 +391,8 @@ TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
         SmallArchive().WriteFiles(dir.Path(), kExt);
         std::shared_ptr<TDrovakGraphicsInfo> definition;
         c.prepare(dir, definition);
-        try {
-            doc.ImportGraphics(dir.Path(), kExt, definition);
-            ADD_FAILURE() << c.name << ": the import succeeded";
-        } catch (const Message& m) {
-            EXPECT_EQ(m.what(), c.message(dir)) << c.name;
-        }
+        EXPECT_EQ(testing::ThrownMessage([&] { doc.ImportGraphics(dir.Path(), kExt, definition); }), c.message(dir))
+            << c.name;
         EXPECT_EQ(DocumentDigest(doc), before) << c.name;
         EXPECT_EQ(doc.Fonts, fonts) << c.name;
         EXPECT_EQ(doc.hufftree, hufftree) << c.name;

@@ -6,11 +6,11 @@
 #include "entries_log.h"
 #include "import_digest.h"
 #include "import_fixture.h"
-#include "platform/message.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
 #include "support/lzexe_packer.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -100,12 +100,9 @@ TEST_F(ExecutableImport, PlainAndPackedExecutablesGiveTheSameArchive) {
 TEST_F(ExecutableImport, WrongImageSizeIsRefused) {
     testing::WriteFileBytes(fDir.File("GAME.EXE"), testing::PackLZEXE(PlainExe(fImage), 91));
     TGrabbedGraphics doc;
-    try {
-        doc.ImportGraphics(fDir.Path(), kExt, ExeDefinition(fArchive, int(fImage.size()) + 1));
-        ADD_FAILURE() << "imported";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), "executable doesn't match expected size: \"" + fDir.File("GAME.EXE") + "\"");
-    }
+    EXPECT_EQ(testing::ThrownMessage(
+                  [&] { doc.ImportGraphics(fDir.Path(), kExt, ExeDefinition(fArchive, int(fImage.size()) + 1)); }),
+              "executable doesn't match expected size: \"" + fDir.File("GAME.EXE") + "\"");
     EXPECT_TRUE(doc.Sprites.empty());
 }
 
@@ -123,13 +120,9 @@ TEST_F(ExecutableImport, WrongHeaderSizeIsOnlyLogged) {
 
 TEST_F(ExecutableImport, MissingExecutableIsNamed) {
     TGrabbedGraphics doc;
-    try {
-        doc.ImportGraphics(fDir.Path(), kExt, ExeDefinition(fArchive, int(fImage.size())));
-        ADD_FAILURE() << "imported";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()),
-                  "Cannot open the executable \"" + fDir.File("game.exe") + "\" named by EXEINFO");
-    }
+    EXPECT_EQ(testing::ThrownMessage(
+                  [&] { doc.ImportGraphics(fDir.Path(), kExt, ExeDefinition(fArchive, int(fImage.size()))); }),
+              "Cannot open the executable \"" + fDir.File("game.exe") + "\" named by EXEINFO");
 }
 
 TEST(ReadExeChunk, CutsARangeOutOfTheLoadImage) {
@@ -147,25 +140,16 @@ TEST(ReadExeChunk, CutsARangeOutOfTheLoadImage) {
 
     EXPECT_EQ(ReadExeChunk(path, 2000, kPlainHeaderSize, 0, 0), nullptr);
     EXPECT_EQ(ReadExeChunk(dir.File("NONE.EXE"), 2000, kPlainHeaderSize, 0, 10), nullptr);
-    try {
-        ReadExeChunk(path, 2000, kPlainHeaderSize, 1995, 10);
-        ADD_FAILURE() << "read past the end";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()),
-                  "executable is too short for 10 bytes at offset 2507: \"" + path + "\"");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { ReadExeChunk(path, 2000, kPlainHeaderSize, 1995, 10); }),
+              "executable is too short for 10 bytes at offset 2507: \"" + path + "\"");
 }
 
 TEST(ReadExeChunk, DamagedExecutablesGiveMessages) {
     testing::TempDir dir;
     std::string tiny = dir.File("TINY.EXE");
     testing::WriteFileBytes(tiny, {'M', 'Z', 0, 0});
-    try {
-        ReadExeChunk(tiny, 0, 0, 0, 4);
-        ADD_FAILURE() << "read a header of 4 bytes";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), "cannot read the MZ header of the executable \"" + tiny + "\"");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { ReadExeChunk(tiny, 0, 0, 0, 4); }),
+              "cannot read the MZ header of the executable \"" + tiny + "\"");
 
     // Headers whose fields contradict each other, changed in a plain executable.
     const std::vector<std::pair<int, uint16_t>> damages = {
@@ -181,23 +165,15 @@ TEST(ReadExeChunk, DamagedExecutablesGiveMessages) {
         exe[size_t(at) + 1] = uint8_t(word >> 8);
         std::string damaged = dir.File("DAMAGED.EXE");
         testing::WriteFileBytes(damaged, exe);
-        try {
-            ReadExeChunk(damaged, 2000, kPlainHeaderSize, 0, 4);
-            ADD_FAILURE() << "read with word " << at / 2 << " = " << word;
-        } catch (const Message& m) {
-            EXPECT_EQ(std::string(m.what()), "the MZ header of the executable \"" + damaged + "\" is damaged")
-                << at;
-        }
+        EXPECT_EQ(testing::ThrownMessage([&] { ReadExeChunk(damaged, 2000, kPlainHeaderSize, 0, 4); }),
+                  "the MZ header of the executable \"" + damaged + "\" is damaged")
+            << "word " << at / 2 << " = " << word;
     }
 
     std::string huge = dir.File("HUGE.EXE");
     testing::WriteFileBytes(huge, testing::PackLZEXE(PlainExe(TFixtureBytes(1100000, 0)), 91));
-    try {
-        ReadExeChunk(huge, 1100000, kPlainHeaderSize, 0, 4);
-        ADD_FAILURE() << "unpacked more than 1 MiB";
-    } catch (const Message& m) {
-        EXPECT_EQ(std::string(m.what()), "executable is too large to unpack (more than 1 MiB): \"" + huge + "\"");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { ReadExeChunk(huge, 1100000, kPlainHeaderSize, 0, 4); }),
+              "executable is too large to unpack (more than 1 MiB): \"" + huge + "\"");
 }
 
 }  // namespace

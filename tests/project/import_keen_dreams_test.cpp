@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/message.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
 #include "project/extern.h"
@@ -17,6 +16,7 @@
 #include "support/keen_dreams.h"
 #include "support/temp_dir.h"
 #include "support/testdata.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -144,13 +144,11 @@ TEST_F(KeenDreamsImport, DamagedDictionaryOrTruncatedHeaderIsRefused) {
         std::string definition = dir.File("kdreams.def");
         std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
         TGrabbedGraphics doc;
-        try {
-            doc.ImportGraphics(dir.Path(), "KDR", withDefinition ? doc.ParseDrovakDefinition(definition) : nullptr);
-            ADD_FAILURE() << "the import succeeded";
-        } catch (const Message& m) {
-            EXPECT_EQ(std::string(m.what()),
-                      "\"" + dir.File(testing::RefusedFileOfDamagedKeenDreams(damage)) + "\" is truncated or damaged.");
-        }
+        EXPECT_EQ(testing::ThrownMessage([&] {
+                      doc.ImportGraphics(dir.Path(), "KDR",
+                                         withDefinition ? doc.ParseDrovakDefinition(definition) : nullptr);
+                  }),
+                  "\"" + dir.File(testing::RefusedFileOfDamagedKeenDreams(damage)) + "\" is truncated or damaged.");
         EXPECT_TRUE(doc.Pics.empty() && doc.Sprites.empty() && !doc.hufftree);
     }
 }

@@ -26,6 +26,7 @@
 #include "support/folder_contents.h"
 #include "support/temp_dir.h"
 #include "entries_log.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -228,12 +229,8 @@ TEST(InterruptedCommitRename, RenameFailingMidwayPutsBackTheFilesAlreadyReplaced
     TCommitStepScope scope([&](TCommitStep step, const std::string&) {
         return step == TCommitStep::Rename && ++renames == 3 ? TStepOutcome::Fail : TStepOutcome::Run;
     });
-    try {
-        CommitFiles(dir.Path(), kNew);
-        FAIL() << "no message";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), TFileTransaction::CannotReplaceText(dir.File("C")));
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { CommitFiles(dir.Path(), kNew); }),
+              TFileTransaction::CannotReplaceText(dir.File("C")));
     EXPECT_EQ(FolderContents(dir.Path()), kOld);
 }
 
@@ -265,12 +262,7 @@ TEST(InterruptedCommitLeftovers, OldFileThatCannotBePutBackStopsTheNextRun) {
     std::filesystem::remove(dir.File("A"));
     std::filesystem::create_directories(dir.File("A/inside"));
     const TFiles before = FolderContents(dir.Path());
-    try {
-        RunNextTransaction(dir.Path());
-        FAIL() << "no message";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), CannotRestoreText(dir.File("A")));
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { RunNextTransaction(dir.Path()); }), CannotRestoreText(dir.File("A")));
     TFiles expected = kOld;
     expected["A"] = "<dir>";
     for (const auto& [name, bytes] : before) {
