@@ -14,6 +14,7 @@
 #include "project/grabbed_graphics.h"
 #include "support/keen_dreams.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -26,14 +27,6 @@ protected:
         return path;
     }
     TDrovakGraphicsInfoPtr Parse(const std::string& text) { return fDoc.ParseDrovakDefinition(Write(text)); }
-    std::string ErrorOf(const std::string& text) {
-        try {
-            Parse(text);
-        } catch (const Message& message) {
-            return message.what();
-        }
-        return "(no error)";
-    }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -99,7 +92,7 @@ TEST_F(DefinitionFile, ReaderRefusalsThrowTheirExactMessages) {
         {"GALAXY CHUNKS 9 FONT 1", parser + "1: expected number but encountered end of file"},
         {"GALAXY EXEINFO # no file\n", parser + "1: expected filename but encountered end-of-file"},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(ErrorOf(text), message) << text;
+    for (const auto& [text, message] : cases) EXPECT_EQ(testing::ThrownMessage([&] { Parse(text); }), message) << text;
 }
 
 TEST_F(DefinitionFile, ReaderAcceptsWhatTheRefusalsBorderOn) {
@@ -113,7 +106,7 @@ TEST_F(DefinitionFile, ReaderAcceptsWhatTheRefusalsBorderOn) {
         "GALAXY CHUNKS 102 MISC 100 a TEXT 200 b",
         "GALAXY CHUNKS 102 MISC 100 a TEXT 100 b",
     };
-    for (const auto& text : cases) EXPECT_EQ(ErrorOf(text), "(no error)") << text;
+    for (const auto& text : cases) EXPECT_NO_THROW(Parse(text)) << text;
 }
 
 // A number that does not fit its field, or names chunks beyond the 65535 a layout can hold, is
@@ -140,18 +133,15 @@ TEST_F(DefinitionFile, NumbersOutsideTheirRangeAreRefused) {
          "EXEINFO EGADICT offset 0x80000000 is out of range (0 to 33553920)"},
         {"GALAXY\n\nEXEINFO K.EXE 0 0 0 1048561", "EXEINFO header size 1048561 is out of range (0 to 1048560)"},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(ErrorOf(text), where + message) << text;
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(testing::ThrownMessage([&] { Parse(text); }), where + message) << text;
 }
 
 TEST_F(DefinitionFile, GraphicsFormatEchoedByTheImportIsCut) {
     auto info = Parse("GALAXY GRAPHICSFORMAT " + std::string(300, 'V') + " GAMEEXT T CHUNKS 0");
     ASSERT_NE(info, nullptr);
-    try {
-        fDoc.ImportGraphics(fDir.Path(), info->ext, info);
-        ADD_FAILURE() << "imported";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), "Unsupported graphics type: " + std::string(77, 'V') + "...");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { fDoc.ImportGraphics(fDir.Path(), info->ext, info); }),
+              "Unsupported graphics type: " + std::string(77, 'V') + "...");
 }
 
 TEST_F(DefinitionFile, ExternCountMustFitSixteenBits) {
@@ -161,7 +151,8 @@ TEST_F(DefinitionFile, ExternCountMustFitSixteenBits) {
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->ExternCount, 65535);
     EXPECT_EQ(info->Externs.size(), 65535u);
-    EXPECT_EQ(ErrorOf("GALAXY CHUNKS 65535\n" + lines + "MISC 0 a\n"), "too many EXTERN chunks!");
+    EXPECT_EQ(testing::ThrownMessage([&] { Parse("GALAXY CHUNKS 65535\n" + lines + "MISC 0 a\n"); }),
+              "too many EXTERN chunks!");
 }
 
 TEST_F(DefinitionFile, ReaderStoresEveryStatement) {
@@ -345,39 +336,34 @@ TEST_F(DefinitionWriter, WritesIntoAStreamAndLeavesItOpen) {
 TEST_F(DefinitionWriter, RefusesWhatItCouldNotReadBackBeforeWriting) {
     auto info = std::make_shared<TDrovakGraphicsInfo>();
     std::string path = fDir.File("out.def");
-    auto errorOf = [&](const std::string& ext) -> std::string {
-        try {
-            fDoc.WriteDrovakDefinition(path, ext, info);
-        } catch (const Message& message) {
-            return message.what();
-        }
-        return "(no error)";
-    };
     const std::string prefix = "Cannot write the definition file: the ";
     for (const std::string ext : {"a.b", "C K", "-x", "ck4#", "-5a", "a\r"}) {
-        EXPECT_EQ(errorOf(ext), prefix + "game extension \"" + ext + "\" would not read back as one name") << ext;
+        EXPECT_EQ(testing::ThrownMessage([&] { fDoc.WriteDrovakDefinition(path, ext, info); }),
+                  prefix + "game extension \"" + ext + "\" would not read back as one name")
+            << ext;
     }
     for (const std::string name : {"", "two words", "a-b", "#", "x\n"}) {
         fDoc.Externs = {MakeExtern(EXTERN_MISC, "ok"), MakeExtern(EXTERN_TEXT, name)};
-        EXPECT_EQ(errorOf("CK4"), prefix + "extern name \"" + name + "\" would not read back as one name") << name;
+        EXPECT_EQ(testing::ThrownMessage([&] { fDoc.WriteDrovakDefinition(path, "CK4", info); }),
+                  prefix + "extern name \"" + name + "\" would not read back as one name")
+            << name;
     }
     fDoc.Externs = {MakeExtern(EXTERN_MISC, "ok"), nullptr};
-    EXPECT_EQ(errorOf("CK4"), prefix + "extern name \"\" would not read back as one name");
+    EXPECT_EQ(testing::ThrownMessage([&] { fDoc.WriteDrovakDefinition(path, "CK4", info); }),
+              prefix + "extern name \"\" would not read back as one name");
     fDoc.Externs.clear();
     info->ckpatchver = "1 2";
-    EXPECT_EQ(errorOf("CK4"), prefix + "CKPATCHVER value \"1 2\" would not read back as one name");
+    EXPECT_EQ(testing::ThrownMessage([&] { fDoc.WriteDrovakDefinition(path, "CK4", info); }),
+              prefix + "CKPATCHVER value \"1 2\" would not read back as one name");
     EXPECT_EQ(GetFileType(path), FILETYPE_NONE);
     EXPECT_EQ(fDoc.lastext, "");
 }
 
 TEST_F(DefinitionWriter, FileThatCannotBeCreatedIsAnErrorAndAnOldFileSurvivesIt) {
     std::string missing = fDir.File("no/such/folder/out.def");
-    try {
-        fDoc.WriteDrovakDefinition(missing, "CK4", std::make_shared<TGraphicsInfo>());
-        FAIL() << "no error";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), "cannot open " + missing);
-    }
+    EXPECT_EQ(
+        testing::ThrownMessage([&] { fDoc.WriteDrovakDefinition(missing, "CK4", std::make_shared<TGraphicsInfo>()); }),
+        "cannot open " + missing);
     EXPECT_THROW(fDoc.WriteDrovakDefinition(fDir.Path(), "CK4", std::make_shared<TGraphicsInfo>()), Message);
     EXPECT_EQ(fDoc.lastext, "");
 }
@@ -452,12 +438,8 @@ TEST_F(DefinitionFile, FailedImportKeepsTheOldExterns) {
     std::string def = Write("GALAXY GAMEEXT CK4 GRSTARTS 3 CHUNKS 3 MISC 0 a MISC 1 b");
     std::ofstream(fDir.File("CK4_sprites.txt")) << "";
     std::ofstream(fDir.File("CK4_misc_a.bin")) << "AA";
-    try {
-        fDoc.DrovakImport(def, fDir.Path());
-        FAIL() << "no error";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), "Cannot read EXTERN file CK4_misc_b.bin");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { fDoc.DrovakImport(def, fDir.Path()); }),
+              "Cannot read EXTERN file CK4_misc_b.bin");
     ASSERT_EQ(fDoc.Externs.size(), 1u);
     EXPECT_EQ(fDoc.Externs[0], old);
     EXPECT_EQ(old->data, (std::vector<uint8_t>{1, 2, 3}));

@@ -10,13 +10,13 @@
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
 #include "core/memory_stream.h"
-#include "platform/message.h"
 #include "project/archive_export.h"
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "project/null_stream.h"
 #include "project/sprite.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -156,32 +156,26 @@ TEST(ExportFontChunk, HeaderOffsetsWidthsAndGlyphRows) {
     EXPECT_EQ(archive.info->FontCount, 1);
 }
 
-std::string ThrownText(TGrabbedGraphics& doc) {
-    try {
-        TWrittenArchive archive(doc);
-    } catch (const Message& message) {
-        return message.what();
-    }
-    return "";
-}
-
 TEST(ExportFontChunk, RefusesWhatTheHeaderCannotHold) {
     TGrabbedGraphics doc;
     auto wide = std::make_shared<TFont>();
     wide->glyphs[65] = MakeBitmap(256, 4);
     doc.Fonts = {nullptr, wide};
-    EXPECT_EQ(ThrownText(doc), "Font 1: glyph 65 is 256 pixels wide, more than the 255 a font chunk can hold");
+    EXPECT_EQ(testing::ThrownMessage([&] { TWrittenArchive archive(doc); }),
+              "Font 1: glyph 65 is 256 pixels wide, more than the 255 a font chunk can hold");
 
     // 255-pixel glyphs of 16 rows take 512 bytes each: glyph 127 would start at 65794.
     auto large = std::make_shared<TFont>();
     for (auto& glyph : large->glyphs) glyph = MakeBitmap(255, 16);
     doc.Fonts = {large};
-    EXPECT_EQ(ThrownText(doc), "Font 0: glyph 127 would start at byte 65794, beyond the 65535 a font chunk can address");
+    EXPECT_EQ(testing::ThrownMessage([&] { TWrittenArchive archive(doc); }),
+              "Font 0: glyph 127 would start at byte 65794, beyond the 65535 a font chunk can address");
 
     auto high = std::make_shared<TFont>();
     high->glyphs[3] = MakeBitmap(1, 70000);
     doc.Fonts = {high};
-    EXPECT_EQ(ThrownText(doc), "Font 0: its glyphs are 70000 pixels high, more than the 65535 a font chunk can hold");
+    EXPECT_EQ(testing::ThrownMessage([&] { TWrittenArchive archive(doc); }),
+              "Font 0: its glyphs are 70000 pixels high, more than the 65535 a font chunk can hold");
 }
 
 TEST(ExportNumbering, PicturesOnly) {
@@ -361,10 +355,12 @@ TEST(ExportFontChunk, FontWithoutGlyphImagesKeepsItsFirstOffset) {
 TEST(ExportChunks, RefusesImagesTheirTableCannotDescribe) {
     TGrabbedGraphics doc;
     doc.PicMs = {MakeBitmap(8, 1), MakeBitmap(12, 1)};
-    EXPECT_EQ(ThrownText(doc), "Masked picture 1 is 12 pixels wide; the width must be a multiple of 8");
+    EXPECT_EQ(testing::ThrownMessage([&] { TWrittenArchive archive(doc); }),
+              "Masked picture 1 is 12 pixels wide; the width must be a multiple of 8");
     doc.PicMs = {MakeBitmap(8, 70000)};
-    EXPECT_EQ(ThrownText(doc),
-              "Masked picture 0 is too large for the archive (8 x 70000 pixels): a table entry holds at most 65535 rows");
+    EXPECT_EQ(
+        testing::ThrownMessage([&] { TWrittenArchive archive(doc); }),
+        "Masked picture 0 is too large for the archive (8 x 70000 pixels): a table entry holds at most 65535 rows");
 }
 
 // The table stores hitbox and offsets in 16 signed bits: a value beyond them is refused, not cut
@@ -376,12 +372,14 @@ TEST(ExportChunks, RefusesSpriteValuesItsTableCannotHold) {
     sprite->xl = -32768;
     sprite->xh = 32767;
     doc.Sprites = {sprite};
-    EXPECT_EQ(ThrownText(doc), "");
+    EXPECT_NO_THROW(TWrittenArchive archive(doc));
     sprite->xh = 40000;
-    EXPECT_EQ(ThrownText(doc), "Sprite 0: its xh of 40000 lies outside the -32768 to 32767 a sprite table entry holds");
+    EXPECT_EQ(testing::ThrownMessage([&] { TWrittenArchive archive(doc); }),
+              "Sprite 0: its xh of 40000 lies outside the -32768 to 32767 a sprite table entry holds");
     sprite->xh = 0;
     sprite->yoff = -32769;
-    EXPECT_EQ(ThrownText(doc), "Sprite 0: its yoff of -32769 lies outside the -32768 to 32767 a sprite table entry holds");
+    EXPECT_EQ(testing::ThrownMessage([&] { TWrittenArchive archive(doc); }),
+              "Sprite 0: its yoff of -32769 lies outside the -32768 to 32767 a sprite table entry holds");
 }
 
 TEST(ExportChunks, UnopenableTargetGivesNoOffsets) {

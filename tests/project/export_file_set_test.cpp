@@ -16,6 +16,7 @@
 #include "support/folder_contents.h"
 #include "support/resource_limit.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -75,12 +76,7 @@ TEST(ExportFileTransaction, FileInMissingFolderCannotBeCreated) {
     TempDir dir;
     std::string path = dir.File("missing/A");
     TFileTransaction transaction;
-    try {
-        transaction.Create(path);
-        FAIL() << "no message";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), "Cannot create \"" + path + "\"");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { transaction.Create(path); }), "Cannot create \"" + path + "\"");
 }
 
 TEST(ExportFileTransaction, FolderInTheWayIsNotReplaced) {
@@ -90,12 +86,8 @@ TEST(ExportFileTransaction, FolderInTheWayIsNotReplaced) {
     auto before = FolderContents(dir.Path());
     TFileTransaction transaction;
     transaction.Create(dir.File("A")).WriteString("new a");
-    try {
-        transaction.Create(dir.File("B"));
-        FAIL() << "no message";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), "Cannot replace \"" + dir.File("B") + "\"");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { transaction.Create(dir.File("B")); }),
+              "Cannot replace \"" + dir.File("B") + "\"");
     transaction.Abort();
     EXPECT_EQ(FolderContents(dir.Path()), before);
 }
@@ -127,13 +119,8 @@ protected:
         ASSERT_EQ(before.size(), 4u);
     }
 
-    std::string ExportMessage(const std::string& target, bool fourByteOffsets = false) {
-        try {
-            doc.Export(target, "OLD", false, fourByteOffsets);
-        } catch (const Message& message) {
-            return message.what();
-        }
-        return "";
+    void ExportTo(const std::string& target, bool fourByteOffsets = false) {
+        doc.Export(target, "OLD", false, fourByteOffsets);
     }
 
     TempDir dir;
@@ -143,7 +130,7 @@ protected:
 
 TEST_F(ExportFailure, MissingFolderNamesTheFirstFile) {
     std::string target = dir.File("missing");
-    EXPECT_EQ(ExportMessage(target), "Cannot create \"" + target + "/EGAGRAPH.OLD\"");
+    EXPECT_EQ(testing::ThrownMessage([&] { ExportTo(target); }), "Cannot create \"" + target + "/EGAGRAPH.OLD\"");
     EXPECT_EQ(FolderContents(dir.Path()), before);
 }
 
@@ -151,14 +138,16 @@ TEST_F(ExportFailure, FileThatCannotBeReplacedLeavesTheOldFiles) {
     std::filesystem::remove(dir.File("GFXINFOE.OLD"));
     std::filesystem::create_directories(dir.File("GFXINFOE.OLD/inside"));
     before = FolderContents(dir.Path());
-    EXPECT_EQ(ExportMessage(dir.Path()), "Cannot replace \"" + dir.File("GFXINFOE.OLD") + "\"");
+    EXPECT_EQ(testing::ThrownMessage([&] { ExportTo(dir.Path()); }),
+              "Cannot replace \"" + dir.File("GFXINFOE.OLD") + "\"");
     EXPECT_EQ(FolderContents(dir.Path()), before);
 }
 
 TEST_F(ExportFailure, ReadOnlyFileIsNotReplaced) {
     const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
     std::filesystem::permissions(dir.File("EGAHEAD.OLD"), readOnly);
-    EXPECT_EQ(ExportMessage(dir.Path()), "Cannot replace \"" + dir.File("EGAHEAD.OLD") + "\"");
+    EXPECT_EQ(testing::ThrownMessage([&] { ExportTo(dir.Path()); }),
+              "Cannot replace \"" + dir.File("EGAHEAD.OLD") + "\"");
     EXPECT_EQ(FolderContents(dir.Path()), before);
     EXPECT_EQ(std::filesystem::status(dir.File("EGAHEAD.OLD")).permissions(), readOnly);
 }
@@ -167,7 +156,7 @@ TEST_F(ExportFailure, FullDiskLeavesTheOldFiles) {
     std::string text;
     {
         TFileSizeLimit limit(30000);
-        text = ExportMessage(dir.Path());
+        text = testing::ThrownMessage([&] { ExportTo(dir.Path()); });
     }
     EXPECT_EQ(text, "Error writing \"" + dir.File("EGAGRAPH.OLD") + "\" (disk full?)");
     EXPECT_EQ(FolderContents(dir.Path()), before);
@@ -177,7 +166,7 @@ TEST_F(ExportFailure, FolderWithoutWritePermissionLeavesTheOldFiles) {
     std::string text;
     {
         testing::TUnwritableFolder unwritable(dir.Path());
-        text = ExportMessage(dir.Path());
+        text = testing::ThrownMessage([&] { ExportTo(dir.Path()); });
     }
     EXPECT_EQ(text, "Cannot create \"" + dir.File("EGAGRAPH.OLD") + "\"");
     EXPECT_EQ(FolderContents(dir.Path()), before);
@@ -187,12 +176,7 @@ TEST_F(ExportFailure, FolderWithoutWritePermissionLeavesTheOldFiles) {
 // the document keeps the offset width of the last export that succeeded.
 TEST_F(ExportFailure, DefinitionThatCannotBeWrittenLeavesTheOldFiles) {
     doc.Externs[0]->defname = "two words";
-    std::string text;
-    try {
-        doc.Export(dir.Path(), "OLD", true, true);
-    } catch (const Message& message) {
-        text = message.what();
-    }
+    const std::string text = testing::ThrownMessage([&] { doc.Export(dir.Path(), "OLD", true, true); });
     EXPECT_NE(text.find("two words"), std::string::npos) << text;
     EXPECT_EQ(FolderContents(dir.Path()), before);
     EXPECT_EQ(doc.LastGrstartsValue, 3);
@@ -202,14 +186,14 @@ TEST_F(ExportFailure, DefinitionThatCannotBeWrittenLeavesTheOldFiles) {
 TEST_F(ExportFailure, OffsetBeyondThreeBytesIsRefused) {
     doc.Pics.clear();
     doc.Externs = {ExternOfSize(0xFFFFFE - 4)};
-    EXPECT_EQ(ExportMessage(dir.Path()), "");
+    EXPECT_NO_THROW(ExportTo(dir.Path()));
     before = FolderContents(dir.Path());
 
     doc.Externs = {ExternOfSize(0xFFFFFF - 4)};
-    EXPECT_EQ(ExportMessage(dir.Path()),
+    EXPECT_EQ(testing::ThrownMessage([&] { ExportTo(dir.Path()); }),
               "Chunk offset 16777215 of EGAHEAD entry 1 does not fit in 3 bytes; export with 4-byte offsets");
     EXPECT_EQ(FolderContents(dir.Path()), before);
-    EXPECT_EQ(ExportMessage(dir.Path(), true), "");
+    EXPECT_NO_THROW(ExportTo(dir.Path(), true));
 }
 
 // The check after the last write: a file whose buffered bytes cannot be stored fails Commit.
@@ -220,11 +204,7 @@ TEST(ExportFileTransaction, UnstoredBytesFailTheCommit) {
     std::string text;
     {
         TFileSizeLimit limit(100);
-        try {
-            transaction.Commit();
-        } catch (const Message& message) {
-            text = message.what();
-        }
+        text = testing::ThrownMessage([&] { transaction.Commit(); });
     }
     EXPECT_EQ(text, TFileTransaction::WriteErrorText(dir.File("A")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

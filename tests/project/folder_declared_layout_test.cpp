@@ -12,11 +12,11 @@
 
 #include "archive/graphics_info.h"
 #include "platform/file_system.h"
-#include "platform/message.h"
 #include "project/drovak_graphics_info.h"
 #include "project/grabbed_graphics.h"
 #include "support/temp_dir.h"
 #include "import_digest.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -67,14 +67,7 @@ protected:
         return path;
     }
 
-    std::string ImportError(const std::string& definitionText) {
-        try {
-            doc.DrovakImport(WriteDefinition(definitionText), kSample);
-        } catch (const Message& message) {
-            return message.what();
-        }
-        return "(no error)";
-    }
+    void ImportSample(const std::string& definitionText) { doc.DrovakImport(WriteDefinition(definitionText), kSample); }
 
     testing::TempDir scratch;
     TGrabbedGraphics doc;
@@ -157,7 +150,8 @@ TEST_F(DeclaredLayout, DefinitionsThatCannotBeWrittenAsTheySayAreRefused) {
          head + "TEXT chunk 67, but the externs take the chunks in the order of their lines; the first free chunk "
                 "is 68"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ImportError(c.definition), c.message) << c.definition;
+    for (const auto& c : cases)
+        EXPECT_EQ(testing::ThrownMessage([&] { ImportSample(c.definition); }), c.message) << c.definition;
     EXPECT_TRUE(doc.Pics.empty());
     EXPECT_TRUE(doc.Externs.empty());
     EXPECT_EQ(doc.DeclaredLayout, nullptr);
@@ -175,15 +169,10 @@ TEST_F(DeclaredLayout, DefinitionsTheExportWouldRefuseAreRefusedByTheImport) {
          "unsupported GRSTARTS value: 0 (the definition has no GRSTARTS statement; it must give 3 or 4)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ImportError(c.definition), c.message) << c.definition;
+        EXPECT_EQ(testing::ThrownMessage([&] { ImportSample(c.definition); }), c.message) << c.definition;
         auto definition = doc.ParseDrovakDefinition(WriteDefinition(c.definition));
         ASSERT_TRUE(definition);
-        try {
-            doc.ImportGraphics(scratch.Path(), "SMP", definition);
-            ADD_FAILURE() << "the archive import accepted it";
-        } catch (const Message& message) {
-            EXPECT_EQ(std::string(message.what()), c.message);
-        }
+        EXPECT_EQ(testing::ThrownMessage([&] { doc.ImportGraphics(scratch.Path(), "SMP", definition); }), c.message);
     }
 }
 

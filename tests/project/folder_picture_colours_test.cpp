@@ -14,12 +14,12 @@
 #include "imagefiles/bmp_file.h"
 #include "imagefiles/png_file.h"
 #include "platform/file_system.h"
-#include "platform/message.h"
 #include "project/conversions.h"
 #include "project/extern.h"
 #include "project/grabbed_graphics.h"
 #include "entries_log.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -65,15 +65,7 @@ protected:
         fDoc.DrovakExport(fFolder.Path(), "CK4");
         fDoc.WriteDrovakDefinition(fDefinition.File("gfx.def"), "CK4", nullptr);
     }
-    // The error of importing the folder, "" when it imports.
-    std::string Import(TGrabbedGraphics& doc) const {
-        try {
-            doc.DrovakImport(fDefinition.File("gfx.def"), fFolder.Path());
-        } catch (const Message& message) {
-            return message.what();
-        }
-        return "";
-    }
+    void Import(TGrabbedGraphics& doc) const { doc.DrovakImport(fDefinition.File("gfx.def"), fFolder.Path()); }
     // Puts a PNG of the bitmap in place of the folder's BMP of that base name.
     void ReplaceByPNG(const std::string& base, const TBitmapPtr& bitmap) const {
         fs::remove(fFolder.File(base + ".bmp"));
@@ -91,7 +83,7 @@ TEST_F(FolderPictureColours, ASmallColourTableOfThePicturesOwnIsConvertedByColou
     LogLine("Import of " + fFolder.Path());
 
     TGrabbedGraphics back;
-    ASSERT_EQ(Import(back), "");
+    ASSERT_NO_THROW(Import(back));
     ASSERT_EQ(back.Pics.size(), 1u);
     EXPECT_EQ(back.Pics[0]->fPixels, (std::vector<uint8_t>{4, 1, 15, 15, 1, 4, 4, 1}));
     EXPECT_EQ(back.PicMs[0]->fPixels, fDoc.PicMs[0]->fPixels);  // the program's own table: by index
@@ -109,7 +101,7 @@ TEST_F(FolderPictureColours, ATerminatorsPictureIsReadByIndex) {
     picture->fColorTable = std::make_shared<TPalette>(TPalette{0xFFFFFFFF, 0xFF000000});
     ReplaceByPNG("CK4_terminator_end", picture);
     TGrabbedGraphics back;
-    ASSERT_EQ(Import(back), "");
+    ASSERT_NO_THROW(Import(back));
     ASSERT_EQ(back.Externs.size(), 1u);
     EXPECT_EQ(back.Externs[0]->data, fDoc.Externs[0]->data);
 }
@@ -121,7 +113,7 @@ TEST_F(FolderPictureColours, TransparentPixelsGetTheirMaskedValuesAndAreWrittenS
     WriteFile(fFolder.File("CK4_picm_0000.bmp"), AlphaBMP({0x00000000, 0x00AA0000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA,
                                                            0x10FFFFFF, 0xFFAA00AA, 0xFFAA5500}));
     TGrabbedGraphics back;
-    ASSERT_EQ(Import(back), "");
+    ASSERT_NO_THROW(Import(back));
     const std::vector<uint8_t> expected = {16, 20, 1, 2, 3, 31, 5, 6};
     EXPECT_EQ(back.PicMs[0]->fPixels, expected);
 
@@ -143,7 +135,8 @@ TEST_F(FolderPictureColours, ADamagedBMPIsRefusedNotReadAsAnotherPicture) {
     for (const auto& bytes : {noPlanes, offsetPastTheEnd}) {
         WriteFile(path, bytes);
         TGrabbedGraphics back;
-        EXPECT_EQ(Import(back), "Cannot load PICM from \"" + fFolder.File("CK4_picm_0000") + "\"!");
+        EXPECT_EQ(testing::ThrownMessage([&] { Import(back); }),
+                  "Cannot load PICM from \"" + fFolder.File("CK4_picm_0000") + "\"!");
     }
 }
 

@@ -12,11 +12,11 @@
 #include "imagefiles/gif_file.h"
 #include "imagefiles/png_file.h"
 #include "platform/file_system.h"
-#include "platform/message.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
 #include "support/damaged_images.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -58,14 +58,10 @@ protected:
         doc.WriteDrovakDefinition(definition.File("gfx.def"), "CK4", nullptr);
     }
 
-    std::string ImportError() {
+    // Imports the folder into a fresh document.
+    void ImportFolder() const {
         TGrabbedGraphics back;
-        try {
-            back.DrovakImport(definition.File("gfx.def"), folder.Path());
-        } catch (const Message& message) {
-            return message.what();
-        }
-        return "(no error)";
+        back.DrovakImport(definition.File("gfx.def"), folder.Path());
     }
 
     testing::TempDir folder, definition;
@@ -86,34 +82,38 @@ TEST_F(RefusedPicture, APictureBeyondThePixelLimitIsNamedWithItsSizeAndTheLimit)
     PutLE(gif, 8, 65535, 2);
 
     WriteFile(pic + ".bmp", bmp);
-    EXPECT_EQ(ImportError(), "Cannot load PIC from \"" + pic + "\"! CK4_pic_0000.bmp is 20000 x 20000" + limit);
+    EXPECT_EQ(testing::ThrownMessage([&] { ImportFolder(); }),
+              "Cannot load PIC from \"" + pic + "\"! CK4_pic_0000.bmp is 20000 x 20000" + limit);
     fs::remove(pic + ".bmp");
     WriteFile(pic + ".gif", gif);
-    EXPECT_EQ(ImportError(), "Cannot load PIC from \"" + pic + "\"! CK4_pic_0000.gif is 65535 x 65535" + limit);
+    EXPECT_EQ(testing::ThrownMessage([&] { ImportFolder(); }),
+              "Cannot load PIC from \"" + pic + "\"! CK4_pic_0000.gif is 65535 x 65535" + limit);
     fs::remove(pic + ".gif");
     WriteFile(pic + ".bmp", Written([](TStream& s) { SaveBMP(CreateBitmap(16, 8, DefaultEGAPalette(), 3), TUrl(s), 4); }));
 
     fs::remove(tiles + ".bmp");
     WriteFile(tiles + ".png", testing::WithPNGChunkData(png, "IHDR", ihdr));
-    EXPECT_EQ(ImportError(), "Cannot load TILE16 bitmap! CK4_tile16.png is 70000 x 4000" + limit);
+    EXPECT_EQ(testing::ThrownMessage([&] { ImportFolder(); }),
+              "Cannot load TILE16 bitmap! CK4_tile16.png is 70000 x 4000" + limit);
     WriteFile(tiles + ".png", png);
-    EXPECT_EQ(ImportError(), "(no error)");
+    EXPECT_NO_THROW(ImportFolder());
 
     // A picture the readers refuse for its data, not its size, keeps the lead alone.
     bmp.resize(bmp.size() - 4);
     PutLE(bmp, 18, 16, 4);
     PutLE(bmp, 22, 8, 4);
     WriteFile(pic + ".bmp", bmp);
-    EXPECT_EQ(ImportError(), "Cannot load PIC from \"" + pic + "\"!");
+    EXPECT_EQ(testing::ThrownMessage([&] { ImportFolder(); }), "Cannot load PIC from \"" + pic + "\"!");
 }
 
 TEST_F(RefusedPicture, AFontBitmapOfNoWholeGlyphCellsSaysSo) {
     const std::string font = folder.File("CK4_fon_0000");
     fs::remove(font + ".bmp");
     WriteFile(font + ".bmp", Written([](TStream& s) { SaveBMP(CreateBitmap(40, 36, DefaultEGAPalette(), 3), TUrl(s), 4); }));
-    EXPECT_EQ(ImportError(), "Cannot load FONT from \"" + font +
-                                 "\"! The bitmap is 40 x 36 pixels; a font bitmap holds 16 x 16 glyph cells, so both "
-                                 "its sides must be multiples of 16.");
+    EXPECT_EQ(testing::ThrownMessage([&] { ImportFolder(); }),
+              "Cannot load FONT from \"" + font +
+                  "\"! The bitmap is 40 x 36 pixels; a font bitmap holds 16 x 16 glyph cells, so both "
+                  "its sides must be multiples of 16.");
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include "core/log.h"
 #include "imagefiles/bmp_file.h"
 #include "platform/file_system.h"
-#include "platform/message.h"
 #include "project/grabbed_graphics.h"
 #include "support/temp_dir.h"
 #include "entries_log.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -43,15 +43,6 @@ protected:
         std::ofstream(path) << "GALAXY\n\tGAMEEXT KDR\n\tGRSTARTS 4\n\tCHUNKS 8\n\t\tTILE8 " << tile8
                             << " 0\n\t\tTILE8M " << tile8M << " 1\n\t\tTILE16 " << tile16 << " 2\n";
         return path;
-    }
-
-    std::string ImportError(const std::string& definition) {
-        try {
-            doc.DrovakImport(definition, folder.Path());
-        } catch (const Message& message) {
-            return message.what();
-        }
-        return "";
     }
 
     testing::TempDir folder, game;
@@ -115,11 +106,15 @@ TEST_F(ShortTileSet, SetThatHoldsTheDeclaredCountLogsNothingAndDeclaresNothing) 
 // More tiles than declared, a 16x16 set (one chunk per tile) short of its count, and a bitmap of
 // no whole number of tiles stay refused, and the document keeps what it held.
 TEST_F(ShortTileSet, MoreTilesShortSixteenBySixteenSetsAndPartTilesStayRefused) {
-    EXPECT_EQ(ImportError(Definition(2, 2, 2)), "Bad tile count for TILE8: expected 2, found 3");
-    EXPECT_EQ(ImportError(Definition(3, 1, 2)), "Bad tile count for TILE8M: expected 1, found 2");
-    EXPECT_EQ(ImportError(Definition(3, 2, 3)), "Bad tile count for TILE16: expected 3, found 2");
+    EXPECT_EQ(testing::ThrownMessage([&] { doc.DrovakImport(Definition(2, 2, 2), folder.Path()); }),
+              "Bad tile count for TILE8: expected 2, found 3");
+    EXPECT_EQ(testing::ThrownMessage([&] { doc.DrovakImport(Definition(3, 1, 2), folder.Path()); }),
+              "Bad tile count for TILE8M: expected 1, found 2");
+    EXPECT_EQ(testing::ThrownMessage([&] { doc.DrovakImport(Definition(3, 2, 3), folder.Path()); }),
+              "Bad tile count for TILE16: expected 3, found 2");
     SaveBMP(Tiles(8, 20, 16), TUrl(folder.File("KDR_tile8.bmp")), 4, false);
-    EXPECT_EQ(ImportError(Definition(5, 2, 2)), "Bad bitmap size for TILE8: 8x20 pixels");
+    EXPECT_EQ(testing::ThrownMessage([&] { doc.DrovakImport(Definition(5, 2, 2), folder.Path()); }),
+              "Bad bitmap size for TILE8: 8x20 pixels");
     EXPECT_EQ(doc.Tile8, nullptr);
     EXPECT_EQ(doc.Tile8DeclaredCount, 0);
 }

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "core/memory_stream.h"
-#include "platform/message.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -46,16 +46,11 @@ std::shared_ptr<TMemoryStream> TextStream(const std::string& text) {
     return CreateReadOnlyMemoryStream(std::make_shared<TBytes>(text.begin(), text.end()));
 }
 
-// Reads the text into count fresh sprites; the message when reading fails.
-std::string ReadInto(const std::string& text, std::vector<TSpritePtr>& sprites) {
+// Reads the text into the sprites.
+void ReadInto(const std::string& text, std::vector<TSpritePtr>& sprites) {
     auto stream = TextStream(text);
     auto parser = TParser::Open(*stream);
-    try {
-        ReadSpriteText(*parser, sprites);
-    } catch (const Message& message) {
-        return message.what();
-    }
-    return "";
+    ReadSpriteText(*parser, sprites);
 }
 
 TEST(SpriteTextFile, LineHoldsPixelsTruncatedTowardZero) {
@@ -85,7 +80,7 @@ TEST(SpriteTextFile, OnlyMultiplesOf16SurviveAndTheLossIsLogged) {
               "2: [0, 0, 0, 0], [0, 0], 0\r\n");
 
     std::vector<TSpritePtr> back = FreshSprites(3);
-    EXPECT_EQ(ReadInto(std::string(bytes.begin(), bytes.end()), back), "");
+    EXPECT_NO_THROW(ReadInto(std::string(bytes.begin(), bytes.end()), back));
     EXPECT_EQ(ValuesOf(*back[0]), ValuesOf(*sprites[0]));
     EXPECT_EQ(ValuesOf(*back[1]), (TValues{-16, 16, 0, 32, 256, 64, 2}));
     EXPECT_EQ(ValuesOf(*back[2]), (TValues{0, 0, 0, 0, 0, 0, 0}));
@@ -97,13 +92,12 @@ TEST(SpriteTextFile, OnlyMultiplesOf16SurviveAndTheLossIsLogged) {
 
 TEST(SpriteTextFile, ReaderTakesTokensAsTheyCome) {
     std::vector<TSpritePtr> sprites = FreshSprites(4);
-    std::string error = ReadInto(
-        "# hitbox, offset, shifts\n"
-        "3: [0x1, 0b10, 3, 4], [-1, -2], 4   1:[1,1,1,1],[1,1],1\n"
-        "2\n:\n[\n2 , 2 ,2,2 ] # split over lines\n, [ 2, 2 ], 2\n"
-        "0: [4095, -4095, 0, 0], [-2048, 2047], -32768\n",
-        sprites);
-    EXPECT_EQ(error, "");
+    EXPECT_NO_THROW(
+        ReadInto("# hitbox, offset, shifts\n"
+                 "3: [0x1, 0b10, 3, 4], [-1, -2], 4   1:[1,1,1,1],[1,1],1\n"
+                 "2\n:\n[\n2 , 2 ,2,2 ] # split over lines\n, [ 2, 2 ], 2\n"
+                 "0: [4095, -4095, 0, 0], [-2048, 2047], -32768\n",
+                 sprites));
     EXPECT_EQ(ValuesOf(*sprites[3]), (TValues{-16, -32, 0, 0, 32, 32, 4}));
     EXPECT_EQ(ValuesOf(*sprites[1]), (TValues{16, 16, 32, 32, 32, 32, 1}));
     EXPECT_EQ(ValuesOf(*sprites[2]), (TValues{32, 32, 64, 64, 64, 64, 2}));
@@ -130,7 +124,7 @@ TEST(SpriteTextFile, ValuesBeyondTheirFieldsAreRefused) {
     };
     for (const auto& [text, message] : cases) {
         std::vector<TSpritePtr> sprites = FreshSprites(2);
-        EXPECT_EQ(ReadInto(entry + text, sprites), message) << text;
+        EXPECT_EQ(testing::ThrownMessage([&] { ReadInto(entry + text, sprites); }), message) << text;
     }
 }
 
@@ -144,13 +138,8 @@ TEST(SpriteTextFile, FileIsNamedAndItsByteOrderMarkSkipped) {
     std::vector<TSpritePtr> sprites = FreshSprites(2);
     auto parser = TParser::Open(path);
     ASSERT_NE(parser, nullptr);
-    try {
-        ReadSpriteText(*parser, sprites);
-        ADD_FAILURE() << "70000 shifts accepted";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()),
-                  "Line 2 of \"" + path + "\": sprite 1 shifts 70000 is out of range (-32768 to 32767)");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { ReadSpriteText(*parser, sprites); }),
+              "Line 2 of \"" + path + "\": sprite 1 shifts 70000 is out of range (-32768 to 32767)");
     EXPECT_EQ(ValuesOf(*sprites[0]), (TValues{80, 96, 96, 128, 128, 160, 4}));
 }
 
@@ -173,7 +162,7 @@ TEST(SpriteTextFile, ReaderRefusalsNameTheLine) {
     };
     for (const auto& [text, message] : cases) {
         std::vector<TSpritePtr> sprites = FreshSprites(2);
-        EXPECT_EQ(ReadInto(text, sprites), message) << text;
+        EXPECT_EQ(testing::ThrownMessage([&] { ReadInto(text, sprites); }), message) << text;
     }
 }
 
@@ -194,7 +183,10 @@ TEST(SpriteTextFile, EverySpriteHasExactlyOneEntry) {
     };
     for (const auto& [count, text, message] : cases) {
         std::vector<TSpritePtr> sprites = FreshSprites(count);
-        EXPECT_EQ(ReadInto(text, sprites), message) << text;
+        if (message.empty())
+            EXPECT_NO_THROW(ReadInto(text, sprites)) << text;
+        else
+            EXPECT_EQ(testing::ThrownMessage([&] { ReadInto(text, sprites); }), message) << text;
     }
 
     testing::TempDir dir;
@@ -203,22 +195,13 @@ TEST(SpriteTextFile, EverySpriteHasExactlyOneEntry) {
     std::vector<TSpritePtr> sprites = FreshSprites(3);
     auto parser = TParser::Open(path);
     ASSERT_NE(parser, nullptr);
-    try {
-        ReadSpriteText(*parser, sprites);
-        ADD_FAILURE() << "sprite 1 without an entry accepted";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()), "\"" + path + "\" has no entry for sprite 1; every sprite needs exactly one");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { ReadSpriteText(*parser, sprites); }),
+              "\"" + path + "\" has no entry for sprite 1; every sprite needs exactly one");
     std::ofstream(path, std::ios::binary) << entry2 << entry0 << entry1 << entry2;
     parser = TParser::Open(path);
     ASSERT_NE(parser, nullptr);
-    try {
-        ReadSpriteText(*parser, sprites);
-        ADD_FAILURE() << "a second entry for sprite 2 accepted";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()),
-                  "Line 4 of \"" + path + "\": a second entry for sprite 2 (its first is on line 1)" + rule);
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { ReadSpriteText(*parser, sprites); }),
+              "Line 4 of \"" + path + "\": a second entry for sprite 2 (its first is on line 1)" + rule);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/commit_steps.h"
 #include "support/resource_limit.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -114,15 +115,6 @@ void ExpectSamePixels(const TBitmapPtr& a, const TBitmapPtr& b, const std::strin
     EXPECT_EQ(a->fWidth, b->fWidth) << what;
     EXPECT_EQ(a->fHeight, b->fHeight) << what;
     EXPECT_EQ(a->fPixels, b->fPixels) << what;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Message& message) {
-        return message.what();
-    }
-    return "(no error)";
 }
 
 class BitmapFolder : public ::testing::Test {
@@ -263,7 +255,7 @@ TEST_F(BitmapFolder, ImportRefusesASpoiledFolderAndChangesNothing) {
         TBitmapPtr tile16 = doc.Tile16;
         doc.lastext = "OLD";
 
-        EXPECT_EQ(ErrorOf([&] { Import(doc); }), message);
+        EXPECT_EQ(testing::ThrownMessage([&] { Import(doc); }), message);
         EXPECT_EQ(doc.Pics, pics) << message;
         EXPECT_EQ(doc.Externs, externs) << message;
         for (size_t i = 0; i < externs.size(); ++i) EXPECT_EQ(externs[i]->data, data[i]) << message;
@@ -314,10 +306,11 @@ TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
     FillDocument(doc);
 
     std::string missing = dir.File("nowhere");
-    EXPECT_EQ(ErrorOf([&] { doc.DrovakExport(missing, "CK4"); }), "Output directory \"" + missing + "\" does not exist!");
+    EXPECT_EQ(testing::ThrownMessage([&] { doc.DrovakExport(missing, "CK4"); }),
+              "Output directory \"" + missing + "\" does not exist!");
 
     doc.Externs.push_back(MakeExtern(EXTERN_TEXT, "HELP", {}));
-    EXPECT_EQ(ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); }),
+    EXPECT_EQ(testing::ThrownMessage([&] { doc.DrovakExport(dir.Path(), "CK4"); }),
               "Two externs would be written to the same file: CK4_txt_help.txt and CK4_txt_HELP.txt");
     EXPECT_TRUE(FolderFiles(dir.Path()).empty());
     doc.Externs.pop_back();
@@ -325,7 +318,7 @@ TEST(BitmapFolderExport, RefusesBeforeWritingAnything) {
     // Every file is made before the first is written, so a damaged chunk leaves the folder alone.
     std::vector<uint8_t> terminator = doc.Externs[1]->data;
     doc.Externs[1]->data = {0x40, 0, 0x40, 0};
-    EXPECT_NE(ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); }), "(no error)");
+    EXPECT_THROW(doc.DrovakExport(dir.Path(), "CK4"), Message);
     EXPECT_TRUE(FolderFiles(dir.Path()).empty());
     doc.Externs[1]->data = terminator;
 
@@ -351,15 +344,12 @@ TEST(BitmapFolderExport, ThousandsOfEntriesNeedFewOpenFiles) {
     testing::TempDir dir;
     TGrabbedGraphics doc;
     for (int i = 0; i < 5000; ++i) doc.Pics.push_back(Pattern(8, 1, 16, i));
-    std::string first, second;
     {
         testing::TResourceLimit openFiles(RLIMIT_NOFILE, 64);
-        first = ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); });
+        EXPECT_NO_THROW(doc.DrovakExport(dir.Path(), "CK4"));
         doc.Pics.back() = Pattern(16, 2, 16, 1);
-        second = ErrorOf([&] { doc.DrovakExport(dir.Path(), "CK4"); });
+        EXPECT_NO_THROW(doc.DrovakExport(dir.Path(), "CK4"));
     }
-    EXPECT_EQ(first, "(no error)");
-    EXPECT_EQ(second, "(no error)");
     EXPECT_EQ(FolderFiles(dir.Path()).size(), 5001u);  // the pictures and the sprite text file
     ExpectSamePixels(LoadBitmapFile(dir.File("CK4_pic_4999.bmp")), doc.Pics.back(), "last picture");
 }
@@ -383,7 +373,7 @@ protected:
         {
             std::optional<testing::TFileSizeLimit> limit;
             if (fileSizeLimit) limit.emplace(*fileSizeLimit);
-            text = ErrorOf([&] { fDoc.DrovakExport(fDir.Path(), "CK4"); });
+            text = testing::ThrownMessage([&] { fDoc.DrovakExport(fDir.Path(), "CK4"); });
         }
         EXPECT_EQ(text, message);
         EXPECT_EQ(FolderFiles(fDir.Path()), before) << message;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/message.h"
 #include "support/temp_dir.h"
+#include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
@@ -177,15 +177,11 @@ TEST(ParserOpen, ReadsTheTextOnceAndTokenisesFromMemory) {
     EXPECT_EQ(parser->lineNumber, 5000);
 }
 
-std::string ErrorOf(const std::string& text, const std::function<void(TParser&)>& action) {
+// Runs the action on a parser over the text.
+void RunOnText(const std::string& text, const std::function<void(TParser&)>& action) {
     TTextStream stream(text);
     auto parser = TParser::Open(stream);
-    try {
-        action(*parser);
-    } catch (const Message& message) {
-        return message.what();
-    }
-    return "(no error)";
+    action(*parser);
 }
 
 TEST(ParserErrors, ExpectationsThrowTheirMessageWithTheLine) {
@@ -215,19 +211,23 @@ TEST(ParserErrors, ExpectationsThrowTheirMessageWithTheLine) {
          "1: expected \"GALAXY\" but encountered \"" + std::string(77, 'x') + "...\""},
         {"\n\nx", small, "3: expected number but encountered identifier \"x\""},
     };
-    for (const auto& [text, action, message] : cases) EXPECT_EQ(ErrorOf(text, action), prefix + message) << text;
-    EXPECT_EQ(ErrorOf("\n5", small), "Line 2: the value 5 is out of range (-2 to 4)");
-    EXPECT_EQ(ErrorOf("-0x3", small), "Line 1: the value -0x3 is out of range (-2 to 4)");
-    EXPECT_EQ(ErrorOf(std::string(90, '9'), small),
+    for (const auto& [text, action, message] : cases)
+        EXPECT_EQ(testing::ThrownMessage([&] { RunOnText(text, action); }), prefix + message) << text;
+    EXPECT_EQ(testing::ThrownMessage([&] { RunOnText("\n5", small); }),
+              "Line 2: the value 5 is out of range (-2 to 4)");
+    EXPECT_EQ(testing::ThrownMessage([&] { RunOnText("-0x3", small); }),
+              "Line 1: the value -0x3 is out of range (-2 to 4)");
+    EXPECT_EQ(testing::ThrownMessage([&] { RunOnText(std::string(90, '9'), small); }),
               "Line 1: the value " + std::string(77, '9') + "... is out of range (-2 to 4)");
-    EXPECT_EQ(ErrorOf("4", small), "(no error)");
+    EXPECT_NO_THROW(RunOnText("4", small));
 }
 
 TEST(ParserErrors, ParseComparesTextsWithOrWithoutCase) {
-    EXPECT_EQ(ErrorOf("GALAXY", [](TParser& p) { p.Parse(TParser::TOKEN_IDENT, "galaxy", false); }), "(no error)");
-    EXPECT_EQ(ErrorOf("GALAXY", [](TParser& p) { p.Parse(TParser::TOKEN_IDENT, "galaxy", true); }),
+    EXPECT_NO_THROW(RunOnText("GALAXY", [](TParser& p) { p.Parse(TParser::TOKEN_IDENT, "galaxy", false); }));
+    EXPECT_EQ(testing::ThrownMessage(
+                  [&] { RunOnText("GALAXY", [](TParser& p) { p.Parse(TParser::TOKEN_IDENT, "galaxy", true); }); }),
               "Parser Error:\n\nline number 1: expected \"galaxy\" but encountered \"GALAXY\"");
-    EXPECT_EQ(ErrorOf("anything", [](TParser& p) { p.Parse(TParser::TOKEN_IDENT, "", true); }), "(no error)");
+    EXPECT_NO_THROW(RunOnText("anything", [](TParser& p) { p.Parse(TParser::TOKEN_IDENT, "", true); }));
 }
 
 TEST(ParserIdent, DigitStartAcceptsNumbersAsTheirText) {
@@ -258,13 +258,8 @@ TEST(ParserOpen, RangeErrorsNameTheFile) {
     auto parser = TParser::Open(dir.File("x.def"));
     ASSERT_NE(parser, nullptr);
     EXPECT_EQ(parser->ParseNumberInRange("first", 0, 1), 1);
-    try {
-        parser->ParseNumberInRange("second", 0, 65535);
-        ADD_FAILURE() << "70000 accepted";
-    } catch (const Message& message) {
-        EXPECT_EQ(std::string(message.what()),
-                  "Line 3 of \"" + dir.File("x.def") + "\": second 70000 is out of range (0 to 65535)");
-    }
+    EXPECT_EQ(testing::ThrownMessage([&] { parser->ParseNumberInRange("second", 0, 65535); }),
+              "Line 3 of \"" + dir.File("x.def") + "\": second 70000 is out of range (0 to 65535)");
 }
 
 TEST(ParserOpen, MissingFileAndFolderGiveNull) {
