@@ -33,26 +33,16 @@ const char* const kHelpText =
 const char* const kModeNames[] = {"scroll view", "move origin", "move hitbox (top-left)",
                                   "move hitbox (bottom-right)"};
 
-// Global units to whole pixels, toward zero (-20 gives -1).
-constexpr int Pixels(int global) { return global / 16; }
-
-// How far in whole pixels a corner or the image may lie from the origin: what the sprite holds.
-constexpr int kMinPixels = Pixels(TSprite::kMinValue), kMaxPixels = Pixels(TSprite::kMaxValue);
-
-// Pixels back to global units. The editor keeps what it moves within the sprite's range; only
-// a value the sprite came with from elsewhere may lie outside it, and wraps instead of overflowing.
-int Global(int64_t pixels) { return int(uint32_t(pixels * 16)); }
-
 // A corner on one axis, kept where its distance from the origin fits a sprite value.
 int KeptCorner(int corner, int offset) {
-    return std::clamp(corner, kMinPixels - offset, kMaxPixels - offset);
+    return std::clamp(corner, kMinSpritePixels - offset, kMaxSpritePixels - offset);
 }
 
 // The origin's offset on one axis, kept where it and the distances of both corners from the
 // origin fit sprite values (of a box wider than the range, the lowest place).
 int KeptOffset(int offset, int corner1, int corner2) {
-    const int lowest = std::max(kMinPixels, kMinPixels - std::min(corner1, corner2));
-    const int highest = std::min(kMaxPixels, kMaxPixels - std::max(corner1, corner2));
+    const int lowest = std::max(kMinSpritePixels, kMinSpritePixels - std::min(corner1, corner2));
+    const int highest = std::min(kMaxSpritePixels, kMaxSpritePixels - std::max(corner1, corner2));
     return std::max(lowest, std::min(offset, highest));
 }
 
@@ -85,12 +75,12 @@ void SetIfChanged(int& variable, int value) {
 
 THitboxCanvas::THitboxCanvas(const TSprite& sprite, QWidget* parent)
     : QWidget(parent),
-      ox(Pixels(sprite.xoff)),
-      oy(Pixels(sprite.yoff)) {
-    left = Pixels(sprite.xl) - ox;
-    top = Pixels(sprite.yl) - oy;
-    right = Pixels(sprite.xh) - ox;
-    bottom = Pixels(sprite.yh) - oy;
+      ox(GlobalToPixels(sprite.xoff)),
+      oy(GlobalToPixels(sprite.yoff)) {
+    left = GlobalToPixels(sprite.xl) - ox;
+    top = GlobalToPixels(sprite.yl) - oy;
+    right = GlobalToPixels(sprite.xh) - ox;
+    bottom = GlobalToPixels(sprite.yh) - oy;
     if (sprite.bm) fPicture = PixmapToQImage(*sprite.bm->ToPixmap(1));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -102,12 +92,12 @@ QPoint THitboxCanvas::PixelAt(QPoint position) const {
 }
 
 void THitboxCanvas::WriteBack(TSprite& sprite) const {
-    SetIfChanged(sprite.xl, Global(int64_t(left) + ox));
-    SetIfChanged(sprite.yl, Global(int64_t(top) + oy));
-    SetIfChanged(sprite.xh, Global(int64_t(right) + ox));
-    SetIfChanged(sprite.yh, Global(int64_t(bottom) + oy));
-    SetIfChanged(sprite.xoff, Global(ox));
-    SetIfChanged(sprite.yoff, Global(oy));
+    SetIfChanged(sprite.xl, PixelsToGlobal(int64_t(left) + ox));
+    SetIfChanged(sprite.yl, PixelsToGlobal(int64_t(top) + oy));
+    SetIfChanged(sprite.xh, PixelsToGlobal(int64_t(right) + ox));
+    SetIfChanged(sprite.yh, PixelsToGlobal(int64_t(bottom) + oy));
+    SetIfChanged(sprite.xoff, PixelsToGlobal(ox));
+    SetIfChanged(sprite.yoff, PixelsToGlobal(oy));
 }
 
 QRectF THitboxCanvas::CanvasRect(qreal x, qreal y, qreal width, qreal height) const {

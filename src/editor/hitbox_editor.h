@@ -27,8 +27,8 @@ const char* HitboxModeName(int mode);
 // the hitbox corners relative to the image's top-left pixel (both corners inside the box) and
 // the image's top-left pixel relative to the origin (ox, oy), which therefore lies at image
 // pixel (-ox, -oy). The mouse and the keys move a corner or the origin only as far as the sprite
-// can hold: the offsets and each corner's distance from the origin stay within the pixels of
-// TSprite::kMinValue to TSprite::kMaxValue.
+// can hold: the offsets and each corner's distance from the origin stay within kMinSpritePixels
+// to kMaxSpritePixels.
 class THitboxCanvas : public QWidget {
     Q_OBJECT
 public:

@@ -10,7 +10,6 @@
 #include <charconv>
 #include <optional>
 
-#include "core/string_util.h"
 #include "editor/anchors.h"
 #include "editor/editor_state.h"
 #include "editor/hitbox_editor.h"
@@ -31,7 +30,8 @@ constexpr int kControlEdges = EDGE_LEFT | EDGE_BOTTOM;
 constexpr uint8_t kTransparent = 16;
 constexpr uint8_t kHitboxColour = 12;
 
-const char kNotANumber[] = "You must enter a number between -32768 and 32767!";
+const std::string kNotANumber = "You must enter a number between " + std::to_string(kMinSpriteValue) + " and " +
+                                std::to_string(kMaxSpriteValue) + "!";
 const char kShiftsWarning[] =
     "Warning:\n\nThe unmodified Id Engine only supports shift values 1, 2 and 4.\n"
     "The game might crash while loading this sprite.";
@@ -47,13 +47,13 @@ const std::vector<std::string> kExportFormats = {"Drovak (sprite + hitbox)", "Ta
 
 QString Number(int64_t value) { return QString::number(value); }
 
-// Exactly the plain decimal forms of -32768..32767: no blanks, no '+', no leading zeros, no
+// Exactly the plain decimal forms of a sprite value: no blanks, no '+', no leading zeros, no
 // "-0", nothing after the digits.
 std::optional<int> FieldValue(const std::string& text) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (ToShort(value) != value || std::to_string(value) != text) return std::nullopt;
+    if (!IsSpriteValue(value) || std::to_string(value) != text) return std::nullopt;
     return value;
 }
 
@@ -90,7 +90,7 @@ std::optional<TBox> BoxAround(const TBitmap& bitmap, int from, int width, Test t
             minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
     if (maxX < 0) return std::nullopt;
-    return TBox{minX * 16, minY * 16, maxX * 16, maxY * 16};
+    return TBox{PixelsToGlobal(minX), PixelsToGlobal(minY), PixelsToGlobal(maxX), PixelsToGlobal(maxY)};
 }
 
 // A sprite from an image file: image | mask | hitbox, image | hitbox, or a plain image. The
@@ -106,7 +106,7 @@ TSpritePtr SpriteFromLayout(const TBitmapPtr& file) {
     std::optional<TBox> box;
     if (hitboxPart >= 0) box = BoxAround(*file, hitboxPart, bm.fWidth, [](uint8_t p) { return p == kHitboxColour; });
     if (!box) box = BoxAround(bm, 0, bm.fWidth, [](uint8_t p) { return p != kTransparent; });
-    if (!box) box = TBox{0, 0, bm.fWidth * 16, bm.fHeight * 16};
+    if (!box) box = TBox{0, 0, PixelsToGlobal(bm.fWidth), PixelsToGlobal(bm.fHeight)};
     sprite->xl = box->xl, sprite->yl = box->yl, sprite->xh = box->xh, sprite->yh = box->yh;
     sprite->shifts = 1;
     return sprite;

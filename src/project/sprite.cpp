@@ -53,24 +53,20 @@ TWindow ContentWindow(const TBitmap& bm, int shifts, bool full) {
     return window;
 }
 
-// A hitbox edge in pixels relative to the image; 64 bits, since values read from a sprite text
-// file span the whole int range and their difference does not fit in one.
-int64_t EdgePixels(int edge, int offset) { return (int64_t(edge) - offset) / 16; }
-
 // Fills the sprite's hitbox, in pixels relative to the image, with the hitbox colour inside the
 // part of target that starts at column shiftX.
 void DrawHitbox(const TSprite& sprite, TBitmap& target, int shiftX) {
-    int64_t x1 = std::max<int64_t>(0, EdgePixels(sprite.xl, sprite.xoff)) + shiftX;
-    int64_t x2 = std::min<int64_t>(EdgePixels(sprite.xh, sprite.xoff) + shiftX, target.fWidth - 1);
-    int64_t y1 = std::max<int64_t>(0, EdgePixels(sprite.yl, sprite.yoff));
-    int64_t y2 = std::min<int64_t>(EdgePixels(sprite.yh, sprite.yoff), target.fHeight - 1);
+    int64_t x1 = std::max<int64_t>(0, EdgeFromImage(sprite.xl, sprite.xoff)) + shiftX;
+    int64_t x2 = std::min<int64_t>(EdgeFromImage(sprite.xh, sprite.xoff) + shiftX, target.fWidth - 1);
+    int64_t y1 = std::max<int64_t>(0, EdgeFromImage(sprite.yl, sprite.yoff));
+    int64_t y2 = std::min<int64_t>(EdgeFromImage(sprite.yh, sprite.yoff), target.fHeight - 1);
     for (int64_t y = y1; y <= y2; ++y)
         for (int64_t x = x1; x <= x2; ++x) target.At(int(x), int(y)) = kHitbox;
 }
 
-// An offset moved by a number of pixels. Offsets read from a sprite text file span the whole
-// int range; like that reader, the move wraps around it instead of overflowing.
-int MovedBy(int offset, int pixels) { return int(uint32_t(offset) + uint32_t(pixels) * 16u); }
+// An offset moved by a number of pixels. An offset may span the whole int range; like the
+// conversion from pixels, the move wraps around it instead of overflowing.
+int MovedBy(int offset, int pixels) { return int(uint32_t(offset) + uint32_t(PixelsToGlobal(pixels))); }
 
 // A bitmap parts times as wide as the image, background everywhere, the image in the first part.
 TBitmapPtr SideBySide(const TBitmap& bm, int parts) {
@@ -132,9 +128,7 @@ std::string TSprite::TableRefusal() const {
     const std::pair<const char*, int> values[] = {{"xl", xl}, {"yl", yl}, {"xh", xh},
                                                   {"yh", yh}, {"xoff", xoff}, {"yoff", yoff}};
     for (const auto& [name, value] : values) {
-        if (value >= kMinValue && value <= kMaxValue) continue;
-        return "its " + std::string(name) + " of " + std::to_string(value) + " lies outside the " +
-               std::to_string(kMinValue) + " to " + std::to_string(kMaxValue) + " a sprite table entry holds";
+        if (std::string refusal = SpriteValueRefusal(name, value); !refusal.empty()) return refusal;
     }
     return "";
 }

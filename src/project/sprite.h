@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "project/sprite_units.h"
 
 namespace tavok {
 
@@ -32,8 +33,6 @@ public:
     // Image, mask (0 opaque, 15 transparent) and hitbox side by side.
     TBitmapPtr GetTarquilBitmap() const;
 
-    // The sprite table holds the hitbox and the offsets as signed 16-bit global units.
-    static constexpr int kMinValue = INT16_MIN, kMaxValue = INT16_MAX;
     // Why the sprite table cannot hold the sprite ("its xh of 32880 lies outside the -32768 to
     // 32767 a sprite table entry holds", or its image is too large for an entry); "" when it can.
     std::string TableRefusal() const;

@@ -11,16 +11,8 @@ namespace tavok {
 
 namespace {
 
-// The sprite table holds each value in 16 signed bits: global units of -32768 to 32767, which
-// are the pixels -2048 to 2047.
-constexpr int64_t kMinPixels = -2048;
-constexpr int64_t kMaxPixels = 2047;
 // A hitbox edge counts from the image's corner: far enough to reach any edge from any offset.
-constexpr int64_t kMaxEdgeFromImage = kMaxPixels - kMinPixels;
-constexpr int64_t kMinShifts = -32768;
-constexpr int64_t kMaxShifts = 32767;
-
-std::string Pixels(int64_t globalUnits) { return std::to_string(globalUnits / 16); }
+constexpr int64_t kMaxEdgeFromImage = int64_t(kMaxSpritePixels) - kMinSpritePixels;
 
 void Expect(TParser& parser, const char* symbol) { parser.Parse(TParser::TOKEN_SYMBOL, symbol, true); }
 
@@ -50,30 +42,28 @@ public:
         Expect(fParser, "[");
         for (int axis = 0; axis < 2; ++axis) {
             if (axis > 0) Expect(fParser, ",");
-            fOffset[axis] = fParser.ParseNumberInRange(fSprite + kOffsetNames[axis], kMinPixels, kMaxPixels);
+            fOffset[axis] = fParser.ParseNumberInRange(fSprite + kOffsetNames[axis], kMinSpritePixels, kMaxSpritePixels);
             CheckEdgesFromOrigin(axis);
         }
         Expect(fParser, "]");
         Expect(fParser, ",");
-        sprite.shifts = int(fParser.ParseNumberInRange(fSprite + "shifts", kMinShifts, kMaxShifts));
-        sprite.xl = GlobalUnits(fEdges[0] + fOffset[0]);
-        sprite.yl = GlobalUnits(fEdges[1] + fOffset[1]);
-        sprite.xh = GlobalUnits(fEdges[2] + fOffset[0]);
-        sprite.yh = GlobalUnits(fEdges[3] + fOffset[1]);
-        sprite.xoff = GlobalUnits(fOffset[0]);
-        sprite.yoff = GlobalUnits(fOffset[1]);
+        sprite.shifts = int(fParser.ParseNumberInRange(fSprite + "shifts", kMinSpriteValue, kMaxSpriteValue));
+        sprite.xl = PixelsToGlobal(fEdges[0] + fOffset[0]);
+        sprite.yl = PixelsToGlobal(fEdges[1] + fOffset[1]);
+        sprite.xh = PixelsToGlobal(fEdges[2] + fOffset[0]);
+        sprite.yh = PixelsToGlobal(fEdges[3] + fOffset[1]);
+        sprite.xoff = PixelsToGlobal(fOffset[0]);
+        sprite.yoff = PixelsToGlobal(fOffset[1]);
     }
 
 private:
-    static int GlobalUnits(int64_t pixels) { return int(pixels * 16); }
-
     // Each edge of the axis, counted from the sprite's origin, must fit its field too.
     void CheckEdgesFromOrigin(int axis) const {
         for (int i = 0; i < 4; ++i) {
             int64_t fromOrigin = fEdges[i] + fOffset[axis];
-            if (kEdges[i].axis == axis && (fromOrigin < kMinPixels || fromOrigin > kMaxPixels)) {
+            if (kEdges[i].axis == axis && !IsSpriteValue(fromOrigin * kGlobalPerPixel)) {
                 fParser.HandleRangeError(fSprite + kEdges[i].name + " + " + kOffsetNames[axis],
-                                         std::to_string(fromOrigin), kMinPixels, kMaxPixels);
+                                         std::to_string(fromOrigin), kMinSpritePixels, kMaxSpritePixels);
             }
         }
     }
@@ -99,15 +89,16 @@ std::string NoEntryText(const std::string& fileName, int64_t sprite, int64_t mis
 }  // namespace
 
 std::string SpriteTextLine(int index, const TSprite& sprite) {
-    int64_t xoff = sprite.xoff, yoff = sprite.yoff;
-    return std::to_string(index) + ": [" + Pixels(sprite.xl - xoff) + ", " + Pixels(sprite.yl - yoff) + ", " +
-           Pixels(sprite.xh - xoff) + ", " + Pixels(sprite.yh - yoff) + "], [" + Pixels(xoff) + ", " +
-           Pixels(yoff) + "], " + std::to_string(sprite.shifts);
+    const auto edge = [](int value, int offset) { return std::to_string(EdgeFromImage(value, offset)); };
+    return std::to_string(index) + ": [" + edge(sprite.xl, sprite.xoff) + ", " + edge(sprite.yl, sprite.yoff) + ", " +
+           edge(sprite.xh, sprite.xoff) + ", " + edge(sprite.yh, sprite.yoff) + "], [" +
+           std::to_string(GlobalToPixels(sprite.xoff)) + ", " + std::to_string(GlobalToPixels(sprite.yoff)) + "], " +
+           std::to_string(sprite.shifts);
 }
 
 bool SpriteTextLoses(const TSprite& sprite) {
     for (int value : {sprite.xoff, sprite.yoff, sprite.xl, sprite.yl, sprite.xh, sprite.yh}) {
-        if (value % 16 != 0) return true;
+        if (!IsWholePixels(value)) return true;
     }
     return false;
 }
