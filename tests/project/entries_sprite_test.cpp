@@ -155,7 +155,7 @@ TEST(SpriteLayouts, HitboxOutsideTheImageDrawsNothing) {
     below->yh = 80;
     below->xh = 1000;
     EXPECT_EQ(HitboxPart(*below->GetDrovakBitmap(), 8), "........\n........\n");
-    // Values at the ends of the int range (a sprite text file may give them): their distance
+    // Values at the ends of the int range (a document may hold them, though no file gives them): their distance
     // is far right of and below the image, not the wrapped -1.
     TSpritePtr far = SpriteOf(Filled(8, 2, 0));
     far->xoff = far->yoff = INT32_MIN;
