@@ -1,6 +1,7 @@
 #include "imagefiles/picture_colours.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace tavok {
@@ -18,9 +19,20 @@ int ChannelDifference(uint32_t a, uint32_t b) {
     return sum;
 }
 
+// What each pixel value gets added is looked up once per picture rather than once per pixel, and
+// the pixels are walked only when a colour is transparent at all.
 void HideTransparentPixels(TBitmap& bitmap) {
-    for (uint8_t& value : bitmap.fPixels)
-        if (value < kGameColours && IsTransparent(bitmap.ColorOf(value))) value += kHidden;
+    std::array<uint8_t, 256> added{};
+    bool any = false;
+    for (size_t value = 0; value < kGameColours; ++value) {
+        if (!IsTransparent(bitmap.ColorOf(int(value)))) continue;
+        added[value] = kHidden;
+        any = true;
+    }
+    if (!any) return;
+    uint8_t* const pixels = bitmap.fPixels.data();
+    const size_t count = bitmap.fPixels.size();
+    for (size_t i = 0; i < count; ++i) pixels[i] = uint8_t(pixels[i] + added[pixels[i]]);
 }
 
 }  // namespace
