@@ -20,9 +20,13 @@ inline std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// Runs the built program in folder dir with no display, collecting its exit status and output.
-inline ProgramRun RunProgram(const std::string& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + ShellQuoted(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuoted(TAVOK_PROGRAM);
+// Runs the built program in folder dir with no display, collecting its exit status and output;
+// a launcher (a command and its arguments) runs the program when one is given.
+inline ProgramRun RunProgram(const std::string& dir, const std::vector<std::string>& args,
+                             const std::vector<std::string>& launcher = {}) {
+    std::string command = "cd " + ShellQuoted(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY";
+    for (const auto& word : launcher) command.append(" ").append(ShellQuoted(word));
+    command.append(" ").append(ShellQuoted(TAVOK_PROGRAM));
     for (const auto& arg : args) command.append(" ").append(ShellQuoted(arg));
     command += " >" + ShellQuoted(dir + "/.out") + " 2>" + ShellQuoted(dir + "/.err") + " </dev/null";
     int raw = std::system(command.c_str());
