@@ -185,4 +185,6 @@ std::vector<std::string> WordWrap(const std::string& text, int width) {
     return lines;
 }
 
+std::string Quoted(const std::string& text) { return '"' + text + '"'; }
+
 }  // namespace tavok

@@ -23,5 +23,7 @@ void HexDump(const std::vector<uint8_t>& bytes, int count);
 void HexDump(const TUrl& url, int count);
 void PrintLine(const std::string& text);
 std::vector<std::string> WordWrap(const std::string& text, int width);
+// The text in double quotes, as messages name a file: "\"name\"".
+std::string Quoted(const std::string& text);
 
 }  // namespace tavok

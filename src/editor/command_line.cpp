@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/log.h"
+#include "core/string_util.h"
 #include "imagefiles/bitmap_loader.h"
 #include "platform/app.h"
 #include "platform/file_system.h"
@@ -31,8 +32,6 @@ std::string MatchedName(const std::string& name) { return ArgsCaseInsensitive ? 
 
 // The argument without its leading '/' and '-' characters.
 std::string WithoutLeaders(const std::string& arg) { return arg.substr(std::min(arg.find_first_not_of("/-"), arg.size())); }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void CheckPaths(const std::string& gamedef, const std::string& bmpdir, const std::string& gamedir,
                 const std::string& palette) {

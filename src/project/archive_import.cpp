@@ -31,8 +31,6 @@ namespace {
 constexpr int64_t kUnpackBufferSize = 1048576;
 constexpr int kTilesPerRow = 18;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string CannotOpenText(const std::string& path) { return "Cannot open " + Quoted(path); }
 std::string DamagedFileText(const std::string& path) {
     return Quoted(path) + " is truncated or damaged.";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/string_util.h"
 #include "editor/program_run.h"
 #include "platform/file_system.h"
 #include "project/grabbed_graphics.h"
@@ -171,9 +172,8 @@ TEST_F(CommandLineRun, DamagedKeenDreamsCopiesAreRefusedAndNothingIsWritten) {
             GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";
         std::string missing = testing::MissingFromDamagedKeenDreams(damage);
         std::string message =
-            missing.empty() ? "\"" + copy.File(testing::RefusedFileOfDamagedKeenDreams(damage)) +
-                                  "\" is truncated or damaged."
-                            : "\"" + copy.File("EGAGRAPH.KDR") + "\" holds fewer entries than declared:\n" + missing;
+            missing.empty() ? Quoted(copy.File(testing::RefusedFileOfDamagedKeenDreams(damage))) + " is truncated or damaged."
+                            : Quoted(copy.File("EGAGRAPH.KDR")) + " holds fewer entries than declared:\n" + missing;
         auto run = RunProgram(scratch.Path(), {"-export", "gamedef=" + definition, "bmpdir=" + bitmaps,
                                                "gamedir=" + copy.Path()});
         EXPECT_EQ(run.status, 1) << message;

@@ -9,6 +9,7 @@
 #include "archive/egahead.h"
 #include "archive/graphics_info.h"
 #include "archive/huffman.h"
+#include "core/string_util.h"
 #include "project/drovak_graphics_info.h"
 #include "platform/file_system.h"
 #include "project/extern.h"
@@ -249,8 +250,8 @@ TEST(ExportRoundTrip, SpriteWithoutABitmapIsListedAsMissing) {
     back.ImportGraphics(dir.Path(), "TST", doc.ParseDrovakDefinition(dir.File("gfxTST.def")));
     ASSERT_EQ(back.Sprites.size(), 2u);
     EXPECT_EQ(back.Sprites[1]->bm, nullptr);
-    EXPECT_EQ(back.ImportShortfall, "\"" + dir.File("EGAGRAPH.TST") +
-                                        "\" holds fewer entries than declared:\n  sprites: 2 declared, 1 found");
+    EXPECT_EQ(back.ImportShortfall, Quoted(dir.File("EGAGRAPH.TST")) +
+                                        " holds fewer entries than declared:\n  sprites: 2 declared, 1 found");
 }
 
 // ---------------------------------------------------------------------------------------------

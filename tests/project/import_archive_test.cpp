@@ -8,6 +8,7 @@
 #include "import_digest.h"
 #include "import_fixture.h"
 #include "core/log.h"
+#include "core/string_util.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
 #include "support/temp_dir.h"
@@ -25,8 +26,6 @@ constexpr char kExt[] = "TST";
 std::string SizeOf(const TBitmapPtr& bm) {
     return bm ? std::to_string(bm->fWidth) + "x" + std::to_string(bm->fHeight) : "null";
 }
-
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 class ArchiveImport : public ::testing::Test {
 protected:
@@ -232,7 +231,7 @@ TEST_F(ArchiveImport, FewerEntriesThanDeclaredAreKeptAndListed) {
     definition->ExternCount = 5;  // two past the end of the offset table
     TGrabbedGraphics doc;
     doc.ImportGraphics(fDir.Path(), kExt, definition);
-    EXPECT_EQ(doc.ImportShortfall, Quote(fDir.File("EGAGRAPH.TST")) +
+    EXPECT_EQ(doc.ImportShortfall, Quoted(fDir.File("EGAGRAPH.TST")) +
                                        " holds fewer entries than declared:\n"
                                        "  fonts: 2 declared, 1 found\n"
                                        "  pictures: 2 declared, 1 found\n"
@@ -249,7 +248,7 @@ TEST_F(ArchiveImport, FewerEntriesThanDeclaredAreKeptAndListed) {
     archive.info.PicCount = 3;
     testing::WriteFileBytes(fDir.File("GFXINFOE.TST"), archive.Layout());
     doc.ImportGraphics(fDir.Path(), kExt, nullptr);
-    EXPECT_EQ(doc.ImportShortfall, Quote(fDir.File("EGAGRAPH.TST")) +
+    EXPECT_EQ(doc.ImportShortfall, Quoted(fDir.File("EGAGRAPH.TST")) +
                                        " holds fewer entries than declared:\n  pictures: 3 declared, 1 found");
     doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(SmallArchive(), 4));
     EXPECT_EQ(doc.ImportShortfall, "");
@@ -270,7 +269,7 @@ TEST_F(ArchiveImport, TileSetsTheDetectionMovesOrShortensAreListed) {
     TTestArchive archive = SmallArchive();
     archive.chunks[9 + 12].content = testing::Repeated(0x50, 160);
     archive.WriteFiles(fDir.Path(), kExt);
-    const std::string expected = Quote(fDir.File("EGAGRAPH.TST")) +
+    const std::string expected = Quoted(fDir.File("EGAGRAPH.TST")) +
                                  " holds fewer entries than declared:\n"
                                  "  16x16 tiles: 18 declared at chunk 9, 12 found\n"
                                  "  masked 16x16 tiles: 2 declared at chunk 27, 8 found at chunk 21";
@@ -306,7 +305,7 @@ TEST_F(ArchiveImport, DefinitionBoundsTheOffsetTable) {
 
     testing::WriteFileBytes(fDir.File("EGAHEAD.TST"), testing::TFixtureBytes(head.begin(), head.end() - 8));
     EXPECT_EQ(testing::ThrownMessage([&] { doc.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4)); }),
-              Quote(fDir.File("EGAHEAD.TST")) + " is truncated or damaged.");
+              Quoted(fDir.File("EGAHEAD.TST")) + " is truncated or damaged.");
     EXPECT_EQ(DocumentDigest(doc), DocumentDigest(whole)) << "the document is as it was";
 }
 
@@ -321,10 +320,10 @@ TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
     const FailureCase cases[] = {
         {"no dictionary",
          [](const testing::TempDir& dir, auto&) { std::filesystem::remove(dir.File("EGADICT.TST")); },
-         [](const testing::TempDir& dir) { return "Cannot open " + Quote(dir.File("EGADICT.TST")); }},
+         [](const testing::TempDir& dir) { return "Cannot open " + Quoted(dir.File("EGADICT.TST")); }},
         {"no header",
          [](const testing::TempDir& dir, auto&) { std::filesystem::remove(dir.File("EGAHEAD.TST")); },
-         [](const testing::TempDir& dir) { return "Cannot open " + Quote(dir.File("EGAHEAD.TST")); }},
+         [](const testing::TempDir& dir) { return "Cannot open " + Quoted(dir.File("EGAHEAD.TST")); }},
         {"no chunk file",
          [](const testing::TempDir& dir, auto&) { std::filesystem::remove(dir.File("EGAGRAPH.TST")); },
          [](const testing::TempDir& dir) { return "cannot open " + dir.File("EGAGRAPH.TST"); }},
@@ -345,16 +344,16 @@ TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
                  if (dict[i] == 0xAB && dict[i + 1] == 0) dict[i] = 0xAC;
              testing::WriteFileBytes(dir.File("EGADICT.TST"), dict);
          },
-         [](const testing::TempDir& dir) { return Quote(dir.File("EGADICT.TST")) + " is truncated or damaged."; }},
+         [](const testing::TempDir& dir) { return Quoted(dir.File("EGADICT.TST")) + " is truncated or damaged."; }},
         {"dictionary too short",
          [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("EGADICT.TST"), {1, 2, 3}); },
-         [](const testing::TempDir& dir) { return Quote(dir.File("EGADICT.TST")) + " is truncated or damaged."; }},
+         [](const testing::TempDir& dir) { return Quoted(dir.File("EGADICT.TST")) + " is truncated or damaged."; }},
         {"empty header",
          [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("EGAHEAD.TST"), {}); },
-         [](const testing::TempDir& dir) { return Quote(dir.File("EGAHEAD.TST")) + " is truncated or damaged."; }},
+         [](const testing::TempDir& dir) { return Quoted(dir.File("EGAHEAD.TST")) + " is truncated or damaged."; }},
         {"layout file too short",
          [](const testing::TempDir& dir, auto&) { testing::WriteFileBytes(dir.File("GFXINFOE.TST"), {1, 0}); },
-         [](const testing::TempDir& dir) { return Quote(dir.File("GFXINFOE.TST")) + " is truncated or damaged."; }},
+         [](const testing::TempDir& dir) { return Quoted(dir.File("GFXINFOE.TST")) + " is truncated or damaged."; }},
         {"offsets declined",
          [](const testing::TempDir& dir, auto&) {
              TTestArchive archive = SmallArchive();
@@ -372,7 +371,7 @@ TEST_F(ArchiveImport, FailedImportLeavesTheDocumentAsItWas) {
              archive.WriteFiles(dir.Path(), "TST");
          },
          [](const testing::TempDir& dir) {
-             return "Tile chunks 27 to 28 of " + Quote(dir.File("EGAGRAPH.TST")) + " are truncated or damaged.";
+             return "Tile chunks 27 to 28 of " + Quoted(dir.File("EGAGRAPH.TST")) + " are truncated or damaged.";
          }},
     };
     TTestArchive previous = SmallArchive();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/string_util.h"
 #include "platform/notices.h"
 #include "project/drovak_graphics_info.h"
 #include "project/extern.h"
@@ -124,7 +125,7 @@ TEST_F(KeenDreamsImport, DamagedCopiesKeepWhatIsFoundAndListWhatIsMissing) {
         TGrabbedGraphics doc;
         doc.ImportGraphics(dir.Path(), "KDR", doc.ParseDrovakDefinition(definition));
         EXPECT_EQ(doc.ImportShortfall,
-                  "\"" + dir.File("EGAGRAPH.KDR") + "\" holds fewer entries than declared:\n" +
+                  Quoted(dir.File("EGAGRAPH.KDR")) + " holds fewer entries than declared:\n" +
                       testing::MissingFromDamagedKeenDreams(damage));
         EXPECT_EQ(doc.Fonts.size(), fonts);
         EXPECT_TRUE(doc.Tile16 && doc.Tile16M) << "the tiles are still there";
@@ -148,7 +149,7 @@ TEST_F(KeenDreamsImport, DamagedDictionaryOrTruncatedHeaderIsRefused) {
                       doc.ImportGraphics(dir.Path(), "KDR",
                                          withDefinition ? doc.ParseDrovakDefinition(definition) : nullptr);
                   }),
-                  "\"" + dir.File(testing::RefusedFileOfDamagedKeenDreams(damage)) + "\" is truncated or damaged.");
+                  Quoted(dir.File(testing::RefusedFileOfDamagedKeenDreams(damage))) + " is truncated or damaged.");
         EXPECT_TRUE(doc.Pics.empty() && doc.Sprites.empty() && !doc.hufftree);
     }
 }

@@ -37,9 +37,12 @@ inline TGraphicsInfoPtr KeenDreamsLayout() {
 // The same layout as a definition file, with one font at chunk 3 and the given 8 x 8 tile counts.
 inline std::string KeenDreamsDefinition(int tile8Count, int tile8MCount) {
     const TGraphicsInfo& g = *KeenDreamsLayout();
-    auto line = [](std::string kind, std::initializer_list<int> values) {
-        for (int value : values) kind += " " + std::to_string(value);
-        return "\t\t" + kind + "\n";
+    auto line = [](const std::string& kind, std::initializer_list<int> values) {
+        // Built by appending: GCC 12 warns (-Wrestrict) of a literal + a string here.
+        std::string text = "\t\t";
+        text += kind;
+        for (int value : values) (text += ' ') += std::to_string(value);
+        return text + "\n";
     };
     return "GALAXY\n\tGAMEEXT KDR\n\tGRSTARTS 4\n\tCHUNKS " + std::to_string(kKeenChunks) + "\n" +
            line("FONT", {1, 3}) + line("FONTM", {0, 4}) + line("PICS", {g.PicCount, g.PicStart, g.PicInfo}) +
