@@ -32,6 +32,23 @@ void TGraphicsInfo::SaveToFile(const TUrl& target) const {
     CloseWriteTarget(*output);
 }
 
+std::vector<TChunkRange> LayoutChunks(const TGraphicsInfo& g) {
+    return {{g.PicInfo, g.PicCount > 0},
+            {g.PicMInfo, g.PicMCount > 0},
+            {g.SpriteInfo, g.SpriteCount > 0},
+            {g.FontStart, g.FontCount},
+            {g.PicStart, g.PicCount},
+            {g.PicMStart, g.PicMCount},
+            {g.SpriteStart, g.SpriteCount},
+            {g.Tile8Start, g.Tile8Count > 0},
+            {g.Tile8MStart, g.Tile8MCount > 0},
+            {g.Tile16Start, g.Tile16Count},
+            {g.Tile16MStart, g.Tile16MCount},
+            {g.Tile32Start, g.Tile32Count},
+            {g.Tile32MStart, g.Tile32MCount},
+            {g.ExternStart, g.ExternCount}};
+}
+
 TGraphicsInfoPtr LoadGraphicsInfo(const TUrl& source) {
     TStreamPtr input = ReadStream(source);
     if (!input) return nullptr;

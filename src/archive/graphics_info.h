@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/url.h"
 
@@ -50,6 +51,16 @@ using TGraphicsInfoPtr = std::shared_ptr<TGraphicsInfo>;
 
 constexpr int GFXINFO_VALUE_COUNT = 23;
 constexpr int GFXINFO_SIZE = 2 * GFXINFO_VALUE_COUNT;
+
+// Chunks first to first + count - 1 of an archive.
+struct TChunkRange {
+    int64_t first = 0, count = 0;
+};
+
+// The chunks a layout gives its kinds: the table of each kind of table with entries, the fonts,
+// pictures, masked pictures and sprites, each 8x8 set with tiles (one chunk), the tiles of the
+// 16x16 and 32x32 sets and the externs.
+std::vector<TChunkRange> LayoutChunks(const TGraphicsInfo& layout);
 
 // Reads a GFXINFO file from the source's position; null when the source cannot be opened;
 // a file shorter than 46 bytes throws TStreamReadException.

@@ -139,6 +139,7 @@ public:
 
     uint8_t Run(int picTable, int picmTable, int spriteTable) {
         N = r.ChunkTotal();
+        if (r.info) fGiven = LayoutChunks(*r.info);
         LogHeading();
         r.SanityCheck();
         FindTileRuns();
@@ -158,6 +159,8 @@ private:
     // The tables are candidates among the chunks 0 .. fTablesEnd - 1; the first picture follows
     // at fEntriesStart.
     int fTablesEnd = 0, fEntriesStart = 0;
+    // The chunks of the layout the caller gave, before detection corrects it; empty without one.
+    std::vector<TChunkRange> fGiven;
 
     bool IsRegular(int chunk) { return r.IsRegular(chunk); }
     bool IsTile(int chunk, int64_t size) { return r.IsTileOfSize(chunk, size); }
@@ -383,11 +386,26 @@ private:
         return std::max(start, declared);
     }
 
+    // A chunk that is not stored where the given layout puts no kind: a gap the layout leaves,
+    // which the search for fonts and tables passes over.
+    bool IsGap(int chunk) {
+        if (fGiven.empty() || chunk >= N || !r.IsSparse(chunk)) return false;
+        return std::none_of(fGiven.begin(), fGiven.end(), [&](const TChunkRange& range) {
+            return chunk >= range.first && chunk < range.first + range.count;
+        });
+    }
+
+    int SkipGaps(int chunk) {
+        while (IsGap(chunk)) ++chunk;
+        return chunk;
+    }
+
     // The fonts are the first run of font chunks among the regular chunks before the tiles.
     void FindFonts() {
         for (int i = 0; i < N; ++i) {
-            if (r.IsSparse(i) && info->FontCount > 0 && AfterGap(i, info->FontStart) > i) i = info->FontStart;
-            if ((first != 0 && i >= first) || !IsRegular(i)) break;
+            if (first != 0 && i >= first) break;
+            if (IsGap(i)) continue;
+            if (!IsRegular(i)) break;
             if (!r.IsFontChunk(i)) continue;
             r.FontStart = i;
             int j = i + 1;
@@ -406,8 +424,9 @@ private:
     static constexpr TableKind kTableKinds[] = {TableKind::Pictures, TableKind::MaskedPictures, TableKind::Sprites};
 
     // The tables stand before the fonts, and the pictures follow the fonts. An archive without
-    // fonts has its pictures right after the tables, so there the region is the one that the
-    // leading chunks fill as tables of the chunks after them. False when there are no tables.
+    // fonts has its pictures right after the tables (and the gaps after them), so there the
+    // region is the one that the leading chunks fill as tables of the chunks after them. False
+    // when there are no tables.
     bool FindTableRegion() {
         if (r.FontCount > 0) {
             fTablesEnd = r.FontStart;
@@ -416,8 +435,10 @@ private:
         }
         const int limit = first != 0 ? first : N;
         for (int end = std::min<int>(std::size(kTableKinds), limit - 1); end > 0; --end) {
-            if (!TablesFill(0, end, 0, end)) continue;
-            fTablesEnd = fEntriesStart = end;
+            const int entries = SkipGaps(end);
+            if (!TablesFill(0, end, 0, entries)) continue;
+            fTablesEnd = end;
+            fEntriesStart = entries;
             LogLine("No fonts found; the tables appear to be chunks 0 to " + Str(end - 1));
             LogBlankLine();
             return true;
@@ -426,14 +447,15 @@ private:
     }
 
     // Whether the chunks from table to end - 1 are tables of the kinds from kTableKinds[kind] on,
-    // one kind each and in that order, whose entries are the chunks from entries on.
+    // one kind each and in that order, whose entries are the chunks from entries on (each kind's
+    // after the gaps that follow the kind before it).
     bool TablesFill(int table, int end, size_t kind, int64_t entries) {
         if (table == end) return true;
         for (size_t k = kind; k < std::size(kTableKinds); ++k) {
             const int64_t count = TableCount(table, kTableKinds[k]);
             if (count <= 0 || entries + count > N) continue;
             if (TableMatches(table, int(entries), int(count), kTableKinds[k]) &&
-                TablesFill(table + 1, end, k + 1, entries + count))
+                TablesFill(table + 1, end, k + 1, SkipGaps(int(entries + count))))
                 return true;
         }
         return false;
@@ -502,7 +524,8 @@ private:
     };
 
     // The table of the chunks from start: the one info names when it fits, else the first chunk
-    // from searchFrom (skip excluded) that works as one. Fills the reader's start and count.
+    // from searchFrom (skip excluded) that works as one. Fills the reader's start and count, and
+    // info's table chunk.
     bool FindTable(const TableFields& fields, int start, int searchFrom, int skip, int& table) {
         std::string heading = std::string("These ") + fields.name + " values appear to be correct:";
         if (*fields.infoTable < fTablesEnd && *fields.infoCount != 0 && *fields.infoStart == start &&
@@ -514,6 +537,7 @@ private:
             int T = SearchTable(searchFrom, skip, *fields.infoStart, *fields.infoCount, start, fields.kind);
             if (T < 0) return false;
             table = T;
+            *fields.infoTable = uint16_t(T);
         }
         *fields.readerStart = *fields.infoStart;
         *fields.readerCount = *fields.infoCount;

@@ -51,12 +51,16 @@ std::vector<int32_t> Offsets24(const std::string& path) {
     return offsets;
 }
 
-// The values a layout file holds (all but the fonts and the chunk total).
+// The values a layout file holds (all but the fonts and the chunk total). The start of a kind of
+// no pictures says nothing: the writer gives it the next free chunk, a definition may give 0.
 std::vector<int> LayoutValues(const TGraphicsInfo& info) {
-    return {info.PicCount,    info.PicStart,    info.PicInfo,      info.PicMCount,    info.PicMStart,
-            info.PicMInfo,    info.SpriteCount, info.SpriteStart,  info.SpriteInfo,   info.Tile8Count,
-            info.Tile8Start,  info.Tile8MCount, info.Tile8MStart,  info.Tile16Count,  info.Tile16Start,
-            info.Tile16MCount, info.Tile16MStart, info.ExternCount, info.ExternStart};
+    auto start = [](int count, int first) { return count > 0 ? first : 0; };
+    return {info.PicCount,     start(info.PicCount, info.PicStart),   info.PicInfo,
+            info.PicMCount,    start(info.PicMCount, info.PicMStart), info.PicMInfo,
+            info.SpriteCount,  info.SpriteStart,  info.SpriteInfo,
+            info.Tile8Count,   info.Tile8Start,   info.Tile8MCount,   info.Tile8MStart,
+            info.Tile16Count,  info.Tile16Start,  info.Tile16MCount,  info.Tile16MStart,
+            info.ExternCount,  info.ExternStart};
 }
 
 class DeclaredLayout : public ::testing::Test {
@@ -74,10 +78,11 @@ protected:
 };
 
 // Gaps before fonts, pictures, masked pictures, sprites, both 8x8 sets, both 16x16 sets, the
-// externs and after them; and the sample without its first extern line, whose externs then
-// start one chunk after the tiles. Each archive holds the unused chunks as not stored, its
-// layout file gives the definition's numbers, and it reads back with the definition into the
-// same entries and the same folder files.
+// externs and after them; the sample without its first extern line, whose externs then start
+// one chunk after the tiles; and without its font, pictures or masked pictures, whose chunks
+// (and table) stay unused. Each archive holds the unused chunks as not stored, its layout file
+// gives the definition's numbers, and it reads back with the definition into the same entries
+// and the same folder files.
 TEST_F(DeclaredLayout, ChunkNumbersOfTheDefinitionAreKeptAndReadBack) {
     const struct {
         const char* name;
@@ -91,6 +96,9 @@ TEST_F(DeclaredLayout, ChunkNumbersOfTheDefinitionAreKeptAndReadBack) {
                            {"B800TEXT", "77 SAMPLESCREEN"}, {"TEXT", "78 SAMPLETEXT"}, {"DEMO", "79 0"}}),
          {3, 5, 8, 9, 11, 14, 17, 54, 73, 74, 80, 81}},
         {"first extern line removed", SampleDefinition({{"MISC", ""}}), {65}},
+        {"no font", SampleDefinition({{"FONT", ""}}), {3}},
+        {"no pictures", SampleDefinition({{"PICS", ""}}), {0, 4, 5}},
+        {"no masked pictures", SampleDefinition({{"PICM", ""}}), {1, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
