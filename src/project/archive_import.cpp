@@ -107,6 +107,15 @@ std::string CountLine(const char* kind, int declared, int found) {
            " found";
 }
 
+// "16x16 tiles: 18 declared at chunk 9, 12 found at chunk 21": where a set lies is given when
+// it holds tiles, where it was found only when that is elsewhere.
+std::string TileCountLine(const char* kind, const TTileSetPlace& declared, const TTileSetPlace& found) {
+    const bool elsewhere = found.count > 0 && (declared.count == 0 || found.start != declared.start);
+    return "\n  " + std::string(kind) + ": " + std::to_string(declared.count) + " declared" +
+           (declared.count > 0 ? " at chunk " + std::to_string(declared.start) : "") + ", " +
+           std::to_string(found.count) + " found" + (elsewhere ? " at chunk " + std::to_string(found.start) : "");
+}
+
 // A tile set falls short when it is not where the layout puts it, or holds fewer tiles. An 8 x 8
 // set is one chunk and holds what that chunk holds, which may be fewer than declared (Keen
 // Dreams' chunks hold 40 and 30 of the 72 and 36 tiles its header declares): only a chunk that
@@ -115,25 +124,32 @@ std::string TileSetLine(const char* kind, const TTileSetPlace& declared, const T
     if (declared.count == 0) return "";
     const bool moved = found.count > 0 && found.start != declared.start;
     const bool fewer = oneChunk ? found.count == 0 : found.count < declared.count;
-    if (!moved && !fewer) return "";
-    return "\n  " + std::string(kind) + ": " + std::to_string(declared.count) + " declared at chunk " +
-           std::to_string(declared.start) + ", " + std::to_string(found.count) + " found" +
-           (moved ? " at chunk " + std::to_string(found.start) : "");
+    return moved || fewer ? TileCountLine(kind, declared, found) : "";
 }
+
+// A tile set exceeds the layout when it was found where none is declared, or where one is
+// declared with more tiles. (A set found elsewhere is listed among the shortfalls.)
+std::string TileExcessLine(const char* kind, const TTileSetPlace& declared, const TTileSetPlace& found) {
+    const bool more = found.count > 0 && (declared.count == 0 ||
+                                          (found.start == declared.start && found.count > declared.count));
+    return more ? TileCountLine(kind, declared, found) : "";
+}
+
+// The kinds both lists name, in the order of their lines.
+const std::pair<const char*, int TEntryCounts::*> kEntryKinds[] = {
+    {"fonts", &TEntryCounts::fonts},
+    {"pictures", &TEntryCounts::pictures},
+    {"masked pictures", &TEntryCounts::maskedPictures},
+    {"sprites", &TEntryCounts::sprites}};
+const std::tuple<const char*, TTileSetPlace TEntryCounts::*, bool> kTileSets[] = {
+    {"8x8 tiles", &TEntryCounts::tile8, true},
+    {"masked 8x8 tiles", &TEntryCounts::tile8M, true},
+    {"16x16 tiles", &TEntryCounts::tile16, false},
+    {"masked 16x16 tiles", &TEntryCounts::tile16M, false}};
 
 // One line per kind of which fewer were found than declared, or whose tile set was found
 // elsewhere, under a heading that names the chunk file; "" when nothing is missing.
 std::string ShortfallText(const std::string& graphPath, const TEntryCounts& declared, const TEntryCounts& found) {
-    static const std::pair<const char*, int TEntryCounts::*> kEntryKinds[] = {
-        {"fonts", &TEntryCounts::fonts},
-        {"pictures", &TEntryCounts::pictures},
-        {"masked pictures", &TEntryCounts::maskedPictures},
-        {"sprites", &TEntryCounts::sprites}};
-    static const std::tuple<const char*, TTileSetPlace TEntryCounts::*, bool> kTileSets[] = {
-        {"8x8 tiles", &TEntryCounts::tile8, true},
-        {"masked 8x8 tiles", &TEntryCounts::tile8M, true},
-        {"16x16 tiles", &TEntryCounts::tile16, false},
-        {"masked 16x16 tiles", &TEntryCounts::tile16M, false}};
     std::string lines;
     for (const auto& [kind, count] : kEntryKinds)
         if (found.*count < declared.*count) lines += CountLine(kind, declared.*count, found.*count);
@@ -141,6 +157,54 @@ std::string ShortfallText(const std::string& graphPath, const TEntryCounts& decl
         lines += TileSetLine(kind, declared.*place, found.*place, oneChunk);
     if (found.externs < declared.externs) lines += CountLine("externs", declared.externs, found.externs);
     return lines.empty() ? std::string() : Quoted(graphPath) + " holds fewer entries than declared:" + lines;
+}
+
+// The stored chunks that neither the declared layout nor what the import found gives a kind.
+struct TUndeclaredChunks {
+    int count = 0, first = 0, last = 0;
+};
+
+TUndeclaredChunks UndeclaredChunks(const std::vector<int32_t>& offsets, int chunks, const TGraphicsInfo& declared,
+                                   const TGraphicsInfo& found) {
+    std::vector<bool> covered(size_t(std::max(chunks, 0)), false);
+    for (const TGraphicsInfo* layout : {&declared, &found}) {
+        for (const TChunkRange& range : LayoutChunks(*layout)) {
+            const int64_t end = std::min<int64_t>(range.first + range.count, chunks);
+            for (int64_t c = std::max<int64_t>(range.first, 0); c < end; ++c) covered[size_t(c)] = true;
+        }
+    }
+    TUndeclaredChunks undeclared;
+    for (int c = 0; c < chunks && size_t(c) < offsets.size(); ++c) {
+        if (covered[size_t(c)] || offsets[size_t(c)] == -1) continue;
+        if (undeclared.count++ == 0) undeclared.first = c;
+        undeclared.last = c;
+    }
+    return undeclared;
+}
+
+std::string UndeclaredLine(const TUndeclaredChunks& chunks) {
+    if (chunks.count == 0) return "";
+    return "\n  chunks outside the declared kinds: " + std::to_string(chunks.count) + " stored, " +
+           (chunks.count == 1 ? "chunk " + std::to_string(chunks.first)
+                              : "from chunk " + std::to_string(chunks.first) + " to " + std::to_string(chunks.last));
+}
+
+// One line per kind of which more were found than the definition declares (a tile set it does
+// not declare has none declared), and one for the stored chunks that belong to no kind, under a
+// heading that names the chunk file; "" when the definition declares all the archive holds.
+std::string ExcessText(const std::string& graphPath, const TEntryCounts& declared, const TEntryCounts& found,
+                       const TUndeclaredChunks& undeclared) {
+    std::string lines;
+    for (const auto& [kind, count] : kEntryKinds)
+        if (found.*count > declared.*count) lines += CountLine(kind, declared.*count, found.*count);
+    for (const auto& [kind, place, oneChunk] : kTileSets) lines += TileExcessLine(kind, declared.*place, found.*place);
+    lines += UndeclaredLine(undeclared);
+    return lines.empty() ? std::string() : Quoted(graphPath) + " holds more than the definition declares:" + lines;
+}
+
+std::string Paragraphs(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) return first + second;
+    return first + "\n\n" + second;
 }
 
 // An archive in which nothing was found: its import would replace a game by an empty document.
@@ -278,7 +342,8 @@ public:
         LoadLayout();
         RequireDictionaryAndHeader();
         // Taken before Init, which corrects the layout to what it detects.
-        const TEntryCounts declared = fReader->info ? DeclaredCounts(*fReader->info) : TEntryCounts();
+        const TGraphicsInfo given = fReader->info ? *fReader->info : TGraphicsInfo();
+        const TEntryCounts declared = DeclaredCounts(given);
         ReadingOrDamaged(DamagedFileText(fGraphName), [&] { fReader->Init(0, 1, 2); });
         staged.hufftree = fReader->dict;
         ReadFonts();
@@ -288,7 +353,13 @@ public:
         MarkUsedTiles();
         ReadExterns();
         if (HoldsNoEntry(staged)) throw Message(NothingFoundText(fGraphName));
-        staged.ImportShortfall = ShortfallText(fGraphName, declared, FoundCounts(staged, *fReader->info));
+        const TEntryCounts found = FoundCounts(staged, *fReader->info);
+        staged.ImportShortfall = ShortfallText(fGraphName, declared, found);
+        // A definition is what a bitmap folder of the archive is imported with: what it leaves
+        // out would be lost there.
+        if (fDefinition)
+            staged.ImportShortfall = Paragraphs(staged.ImportShortfall, ExcessText(fGraphName, declared, found,
+                                                                                   StoredChunksOutside(given)));
         staged.lastext = fExt;
     }
 
@@ -460,6 +531,27 @@ private:
             if (chunk < offsets.size() && offsets[chunk] != -1) used->Add(t);
         }
         return used;
+    }
+
+    // The layout of what was read: the kinds the reader found, the tile sets and tables as the
+    // detection left them, the externs read.
+    TGraphicsInfo FoundLayout() const {
+        const TEGAGraphReader& r = *fReader;
+        TGraphicsInfo found = *r.info;
+        found.FontStart = uint16_t(r.FontStart);
+        found.FontCount = r.FontCount;
+        found.PicStart = uint16_t(r.UnmaskStart);
+        found.PicCount = uint16_t(r.UnmaskCount);
+        found.PicMStart = uint16_t(r.MaskedStart);
+        found.PicMCount = uint16_t(r.MaskedCount);
+        found.SpriteStart = uint16_t(r.SpriteStart);
+        found.SpriteCount = uint16_t(r.SpriteCount);
+        found.ExternCount = uint16_t(staged.Externs.size());
+        return found;
+    }
+
+    TUndeclaredChunks StoredChunksOutside(const TGraphicsInfo& given) const {
+        return UndeclaredChunks(fReader->head->Offsets, fReader->ChunkTotal(), given, FoundLayout());
     }
 
     void MarkUsedTiles() {

@@ -52,8 +52,10 @@ public:
     int LastGrstartsValue = 0;
     // What the last archive import found fewer of than its layout (definition or GFXINFOE)
     // declared: a heading naming the chunk file and one line per kind ("  pictures: 65
-    // declared, 0 found"); "" when it found everything. The import keeps what it found, so
-    // whoever asked for it shows this as a serious notice or refuses to go on.
+    // declared, 0 found"); then, with a definition, what it found more of than the definition
+    // declares and the stored chunks it declares no kind for, under a heading of their own;
+    // "" when archive and layout agree. The import keeps what it found, so whoever asked for it
+    // shows this as a serious notice or refuses to go on.
     std::string ImportShortfall;
 
     // Bitmap folder (bitmap_folder.cpp)

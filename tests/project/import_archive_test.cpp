@@ -262,6 +262,56 @@ TEST_F(ArchiveImport, FewerEntriesThanDeclaredAreKeptAndListed) {
     EXPECT_EQ(doc.ImportShortfall, "");
 }
 
+// A definition that declares fewer entries than the archive holds, a kind it does not hold or
+// chunks that belong to no kind it declares: a bitmap folder imported with it would lose them.
+// What was found is kept and listed, after what was found short.
+TEST_F(ArchiveImport, MoreThanTheDefinitionDeclaresIsKeptAndListed) {
+    const TTestArchive archive = SmallArchive();
+    archive.WriteFiles(fDir.Path(), kExt, 4, false);
+    const std::string graph = Quoted(fDir.File("EGAGRAPH.TST"));
+    const std::string more = graph + " holds more than the definition declares:";
+    const struct {
+        const char* name;
+        void (*change)(TGraphicsInfo& declared);
+        std::string message;
+        bool readsAll;  // the document holds every entry of the archive
+    } cases[] = {
+        {"no font", [](TGraphicsInfo& d) { d.FontCount = 0; }, more + "\n  fonts: 0 declared, 1 found", true},
+        {"no pictures", [](TGraphicsInfo& d) { d.PicCount = 0; }, more + "\n  pictures: 0 declared, 1 found", true},
+        {"fewer 8x8 tiles", [](TGraphicsInfo& d) { d.Tile8Count = 1; },
+         more + "\n  8x8 tiles: 1 declared at chunk 7, 2 found", true},
+        {"no masked 8x8 set", [](TGraphicsInfo& d) { d.Tile8MCount = 0; },
+         more + "\n  chunks outside the declared kinds: 1 stored, chunk 8", false},
+        {"no 16x16 set", [](TGraphicsInfo& d) { d.Tile16Count = 0; },
+         more + "\n  chunks outside the declared kinds: 17 stored, from chunk 9 to 26", false},
+        {"fewer externs", [](TGraphicsInfo& d) { d.ExternCount = 1; },
+         more + "\n  chunks outside the declared kinds: 1 stored, chunk 30", false},
+        {"fewer and more",
+         [](TGraphicsInfo& d) {
+             d.FontCount = 2;
+             d.Tile8Count = 1;
+         },
+         graph + " holds fewer entries than declared:\n  fonts: 2 declared, 1 found\n\n" + more +
+             "\n  8x8 tiles: 1 declared at chunk 7, 2 found",
+         true},
+    };
+    TGrabbedGraphics whole;
+    whole.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4));
+    ASSERT_EQ(whole.ImportShortfall, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto definition = testing::DefinitionOf(archive, 4);
+        c.change(*definition);
+        TGrabbedGraphics doc;
+        doc.ImportGraphics(fDir.Path(), kExt, definition);
+        EXPECT_EQ(doc.ImportShortfall, c.message);
+        doc.ImportShortfall.clear();
+        if (c.readsAll) {
+            EXPECT_EQ(DocumentDigest(doc), DocumentDigest(whole));
+        }
+    }
+}
+
 // One 16x16 tile stored as large as a masked one: the layout's tile values no longer fit, and the
 // detection ends the 16x16 set before it and starts the masked set there. With the layout from
 // the layout file or a definition that is listed, not kept silent.

@@ -161,6 +161,8 @@ inline TTestArchive SmallArchive() {
     info.SpriteInfo = 2;
     info.ExternCount = 3;
     info.ExternStart = 29;
+    info.FontCount = 1;  // not in the layout file; a definition of the archive declares it
+    info.FontStart = 3;
     return archive;
 }
 
