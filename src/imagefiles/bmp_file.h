@@ -19,9 +19,10 @@ constexpr int BMP_UNSUPPORTED_BITS = 0xF00B;
 // TStreamReadException for data that ends early; returns null for a BMP it cannot read
 // (BMPLastError tells why): BMP_UNSUPPORTED_BITS for a depth other than 1, 4 and 8, BMP_FAILED
 // for a damaged file, also when the image is larger than the file could hold, when its rows
-// do not fill the pixel data (a width, height or depth other than the file's), when its
-// compression is not none or the run-length coding of its depth, and when a pixel lies beyond
-// its colour table.
+// do not fill the pixel data (a width, height or depth other than the file's), when its pixel
+// data starts inside its headers or the colour table they declare (whatever the depth), when
+// its compression is not none or the run-length coding of its depth, and when a pixel lies
+// beyond its colour table.
 TBitmapPtr LoadBMP(const TUrl& url);
 
 // Writes an uncompressed BMP of 1, 4 or 8 bits (any other value means 1 with widening). With
@@ -42,7 +43,8 @@ public:
 
 // BMP files of 1 to 32 bits per pixel (uncompressed or bit fields) as true-colour pixmaps;
 // null for compressed data, which the indexed reader takes through the converter, and for a
-// file without one plane or whose rows do not fill its pixel data.
+// file without one plane, whose pixel data starts inside its headers or colour table, or whose
+// rows do not fill its pixel data.
 class TPixmapLoaderBMP2 : public TPixmapLoader {
 public:
     TPixmapPtr LoadPixmap(TStream& stream) override;

@@ -48,14 +48,18 @@ bool IsKnownBMPHeaderSize(int32_t size) {
 }
 
 void ReadBMPInfoHeader(TStream& s, int64_t start, TBMPHeader& h) {
-    if (h.headerSize == kBMPCoreHeaderSize) return ReadCoreHeader(s, h);
-    ReadInfoHeader(s, h);
-    if (h.headerSize == kOS2HeaderSize && h.compression == kBMPCompressionBitFields)
-        h.compression = kBMPCompressionOS2Huffman;
-    const bool withAlpha = h.compression == kBMPCompressionAlphaBitFields || h.headerSize >= kHeaderWithAlphaMask;
-    // Longer headers hold the masks themselves; the 40-byte one is followed by them.
-    if (h.HasBitFields()) ReadMasks(s, h, withAlpha);
-    if (h.headerSize > kBMPInfoHeaderSize) s.Seek(start + 14 + h.headerSize);
+    if (h.headerSize == kBMPCoreHeaderSize) {
+        ReadCoreHeader(s, h);
+    } else {
+        ReadInfoHeader(s, h);
+        if (h.headerSize == kOS2HeaderSize && h.compression == kBMPCompressionBitFields)
+            h.compression = kBMPCompressionOS2Huffman;
+        const bool withAlpha = h.compression == kBMPCompressionAlphaBitFields || h.headerSize >= kHeaderWithAlphaMask;
+        // Longer headers hold the masks themselves; the 40-byte one is followed by them.
+        if (h.HasBitFields()) ReadMasks(s, h, withAlpha);
+        if (h.headerSize > kBMPInfoHeaderSize) s.Seek(start + 14 + h.headerSize);
+    }
+    h.tableOffset = s.Pos() - start;
 }
 
 }  // namespace tavok

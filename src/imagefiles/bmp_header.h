@@ -19,6 +19,7 @@ constexpr uint32_t kBMPCompressionOS2Huffman = 0x10003;
 struct TBMPHeader {
     int64_t dataOffset = 0;
     int32_t headerSize = 0;
+    int64_t tableOffset = 0;  // from the "BM": after the header and the masks that follow a 40-byte one
     int64_t width = 0;
     int64_t height = 0;  // number of rows, never negative
     bool topDown = false;
@@ -32,6 +33,13 @@ struct TBMPHeader {
     bool HasBitFields() const {
         return compression == kBMPCompressionBitFields || compression == kBMPCompressionAlphaBitFields;
     }
+    // The colour table's entries as declared: colours used, or 2^bits when that is 0 (the 12-byte
+    // form always holds 2^bits). Deeper pictures take their colours from the pixels, and the
+    // table some writers add for them is read by no reader here: none is counted.
+    int64_t ColourTableEntries() const {
+        if (bits < 1 || bits > 8) return 0;
+        return headerSize == kBMPCoreHeaderSize || coloursUsed == 0 ? int64_t(1) << bits : int64_t(coloursUsed);
+    }
 };
 
 // Reads the data offset and the header size that follow the "BM" signature.
@@ -41,6 +49,12 @@ bool IsKnownBMPHeaderSize(int32_t size);
 // Reads the header after its size field, and the bit-field masks that follow a 40-byte one;
 // leaves the stream at the colour table. The header size must be a known one.
 void ReadBMPInfoHeader(TStream& s, int64_t start, TBMPHeader& h);
+// Whether the pixel data starts after the headers and the whole colour table they declare. A
+// file whose data offset points into them is damaged: its pixels would be read from its own
+// header or colours, or its colours from its pixels.
+inline bool BMPDataFollowsTable(const TBMPHeader& h) {
+    return h.dataOffset >= h.tableOffset + h.ColourTableEntries() * h.PaletteEntrySize();
+}
 
 // Bytes of one row of pixels, padded to 4 bytes.
 inline int64_t BMPRowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }

@@ -126,14 +126,6 @@ TPixmapPtr ReadPixels(TStream& s, const TBMPHeader& h, const TPixelDecoder& deco
     return pixmap;
 }
 
-// Pixel data starts at the header's offset; a file whose offset points into its own headers or
-// table, or past its end, has the pixels right after the table.
-int64_t PixelDataStart(TStream& s, int64_t start, const TBMPHeader& h) {
-    const int64_t afterTable = s.Pos();
-    const int64_t stated = start + h.dataOffset;
-    return stated >= afterTable && stated < s.Size() ? stated : afterTable;
-}
-
 }  // namespace
 
 TPixmapPtr TPixmapLoaderBMP2::LoadPixmap(TStream& stream) {
@@ -143,9 +135,9 @@ TPixmapPtr TPixmapLoaderBMP2::LoadPixmap(TStream& stream) {
     ReadBMPFileHeader(stream, h);
     if (!IsKnownBMPHeaderSize(h.headerSize)) return nullptr;
     ReadBMPInfoHeader(stream, start, h);
-    if (!IsReadable(h)) return nullptr;
+    if (!IsReadable(h) || !BMPDataFollowsTable(h)) return nullptr;
     TPixelDecoder decoder(h, IsPaletted(h.bits) ? ReadPalette(stream, h) : std::vector<uint32_t>());
-    stream.Seek(PixelDataStart(stream, start, h));
+    stream.Seek(start + h.dataOffset);
     if (!BMPRowsFillData(h, BytesLeft(stream))) return nullptr;
     return ReadPixels(stream, h, decoder);
 }

@@ -36,7 +36,8 @@ bool ReadHeaders(TStream& s, int64_t start, TBMPHeader& h) {
         return Refuse(BMP_FAILED);
     }
     ReadBMPInfoHeader(s, start, h);
-    if (h.planes != 1) return Refuse(BMP_FAILED);
+    // A damaged file of any depth: no other reader may take it for a picture either.
+    if (h.planes != 1 || !BMPDataFollowsTable(h)) return Refuse(BMP_FAILED);
     if (h.bits != 1 && h.bits != 4 && h.bits != 8) return Refuse(BMP_UNSUPPORTED_BITS);
     // Any other compression of an indexed picture (bit fields, RLE of another depth, JPEG, PNG,
     // or a value no format defines) is nothing this file could be read as.

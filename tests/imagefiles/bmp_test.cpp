@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 
 #include "imagefiles/bitmap_loader.h"
@@ -367,6 +368,106 @@ void PutFieldLE(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size
     for (int i = 0; i < size; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
 }
 
+// A 16-bit BMP of one row with a 40-byte header and the red, green and blue masks after it.
+std::vector<uint8_t> BitFieldsBMP(const std::vector<uint8_t>& row, const std::array<uint32_t, 3>& masks) {
+    TBMPFields fields;
+    fields.bits = 16;
+    fields.compression = 3;
+    fields.colours = 3;  // the three masks take the place of the table
+    fields.width = int(row.size() / 2);
+    fields.height = 1;
+    fields.data = row;
+    std::vector<uint8_t> bytes = BuildBMP(fields);
+    PutFieldLE(bytes, 46, 0, 4);  // colours used: the masks are none
+    for (size_t i = 0; i < 3; ++i) PutFieldLE(bytes, 54 + 4 * i, masks[i], 4);
+    return bytes;
+}
+
+const std::array<uint32_t, 3> kRGB565 = {0xF800, 0x07E0, 0x001F};
+
+std::vector<uint32_t> ColoursOf(const TPixmap& pixmap) {
+    std::vector<uint32_t> colours;
+    for (int y = 0; y < pixmap.Height(); ++y)
+        for (int x = 0; x < pixmap.Width(); ++x) colours.push_back(pixmap.ReadPixel(x, y));
+    return colours;
+}
+
+// A file whose pixel data starts inside its headers or the colour table they declare (or whose
+// table runs into its pixels) would read header bytes as pixels or pixels as colours: every
+// reader refuses it, and the loader chain marks it damaged so that no other reader takes it.
+// Each change keeps the rows filling the data, which is what let such files through.
+TEST_F(BMPTest, PixelDataInsideTheHeadersOrTableIsRefusedByEveryReader) {
+    const std::vector<uint8_t> four = SavedBMP(PatternBitmap(136, 4, 16), 4);  // table 54..118, rows of 68 bytes
+    const std::vector<uint8_t> eight = FixtureBytes("pil_8bit.bmp");          // table 54..1078
+    const std::vector<uint8_t> os2 = FixtureBytes("netpbm_os2_8bit.bmp");     // 3-byte entries 26..794
+    const std::vector<uint8_t> deep = FixtureBytes("pil_24bit.bmp");          // data at 54
+    const std::vector<uint8_t> fields = BitFieldsBMP(std::vector<uint8_t>(16, 0x5A), kRGB565);  // masks 54..66
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& original;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"data offset 118 set to 54", four, 10, 54},
+        {"data offset 118 set to 117", four, 10, 117},
+        {"colours used 16 set to 17", four, 46, 17},
+        {"header size 40 set to 124", four, 14, 124},
+        {"8-bit colours used 256 set to 0xFFFFFFFF", eight, 46, 0xFFFFFFFF},
+        {"8-bit header size 40 set to 124", eight, 14, 124},
+        {"OS/2 data offset 794 set to 791", os2, 10, 791},
+        {"24-bit data offset 54 set to 40", deep, 10, 40},
+        {"bit-field data offset 66 set to 58", fields, 10, 58},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = c.original;
+        PutFieldLE(bytes, c.at, c.value, 4);
+        EXPECT_FALSE(LoadBMPBytes(bytes));
+        EXPECT_EQ(BMPLastError(), BMP_FAILED);
+        const TBitmapFile file = ReadBitmapFile(TUrl(*MemoryStreamOf(bytes)));
+        EXPECT_FALSE(file.bitmap);
+        EXPECT_TRUE(file.damaged);
+        EXPECT_FALSE(TPixmapLoaderBMP2().LoadPixmap(*MemoryStreamOf(bytes)));
+        EXPECT_FALSE(LoadPixmap(TUrl(*MemoryStreamOf(bytes))));
+    }
+    EXPECT_TRUE(notices->calls.empty());
+}
+
+// Pixel data may start anywhere after the table (writers leave gaps, a V5 header's colour
+// profile may lie there): bytes put in front of the pixels, with the offset moved past them,
+// give the same picture for every header form and depth.
+TEST_F(BMPTest, PixelDataAfterAGapBehindTheTableIsRead) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"the program's 4-bit file", SavedBMP(PatternBitmap(13, 7, 16), 4)},
+        {"Pillow's 8-bit file", FixtureBytes("pil_8bit.bmp")},
+        {"colours used 0", FixtureBytes("netpbm_4bit.bmp")},
+        {"OS/2 header", FixtureBytes("netpbm_os2_8bit.bmp")},
+        {"V4 header", FixtureBytes("im_v4_8bit.bmp")},
+        {"V5 header", FixtureBytes("im_v5_8bit.bmp")},
+        {"24 bits", FixtureBytes("pil_24bit.bmp")},
+        {"bit fields after a 40-byte header", BitFieldsBMP({1, 2, 3, 4, 5, 6, 7, 8}, kRGB565)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t offset = FieldLE(c.file, 10);
+        std::vector<uint8_t> gap = c.file;
+        gap.insert(gap.begin() + std::ptrdiff_t(offset), 6, 0xEE);
+        PutFieldLE(gap, 10, uint32_t(offset + 6), 4);
+        const TPixmapPtr want = TPixmapLoaderBMP2().LoadPixmap(*MemoryStreamOf(c.file));
+        const TPixmapPtr got = TPixmapLoaderBMP2().LoadPixmap(*MemoryStreamOf(gap));
+        ASSERT_TRUE(want && got);
+        EXPECT_EQ(ColoursOf(*got), ColoursOf(*want));
+        if (BitsOf(c.file) > 8) continue;
+        TBitmapPtr original = LoadBMPBytes(c.file), moved = LoadBMPBytes(gap);
+        ASSERT_TRUE(original && moved);
+        EXPECT_EQ(moved->fPixels, original->fPixels);
+        EXPECT_EQ(*moved->fColorTable, *original->fColorTable);
+    }
+}
+
 // A width, height or depth other than the file's would read some of its rows, or parts of
 // them, as the picture: none of the readers may take such a file.
 TEST_F(BMPTest, SizesThatDoNotFitTheFileAreRefusedByEveryReader) {
@@ -445,18 +546,7 @@ TEST_F(BMPTest, IsBMPChecksSignatureReservedFieldAndHeaderSize) {
 
 TEST_F(BMPTest, PixmapLoaderReadsBitFieldsWithAnEmptyMask) {
     // Found by fuzzing: a channel without bits made the widening loop run for ever.
-    TBMPFields fields;
-    fields.bits = 16;
-    fields.compression = 3;
-    fields.colours = 3;  // the three masks take the place of the table
-    fields.width = 2;
-    fields.height = 1;
-    fields.data = {0xFF, 0xFF, 0x00, 0xF8};
-    std::vector<uint8_t> bytes = BuildBMP(fields);
-    const uint32_t masks[] = {0x7C00, 0, 0xF800};
-    for (int i = 0; i < 3; ++i)
-        for (int b = 0; b < 4; ++b) bytes[54 + 4 * i + b] = uint8_t(masks[i] >> (8 * b));
-    auto stream = MemoryStreamOf(bytes);
+    auto stream = MemoryStreamOf(BitFieldsBMP({0xFF, 0xFF, 0x00, 0xF8}, {0x7C00, 0, 0xF800}));
     TPixmapPtr pixmap = TPixmapLoaderBMP2().LoadPixmap(*stream);
     ASSERT_TRUE(pixmap);
     EXPECT_EQ(pixmap->ReadPixel(0, 0), 0xFFFF00FFu);
