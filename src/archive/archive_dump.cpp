@@ -89,8 +89,7 @@ void TEGAGraphReader::ExportTileSets(const std::string& folder, const TPNGWriter
 }
 
 void TEGAGraphReader::ExportExterns(const std::string& folder) {
-    const int entries = head ? std::min(head->EntryCount, int(head->Offsets.size())) : 0;
-    for (int i = info->ExternStart; i <= entries - 2; ++i) {
+    for (int i = info->ExternStart; i < ChunkTotal(); ++i) {
         if (IsSparse(i)) continue;
         auto decoded = DecodeNormalChunk(i);
         const char* ext = IsTextStream(*decoded) ? ".TXT" : ".BIN";

@@ -62,15 +62,14 @@ std::vector<int32_t> ParseEntries(const std::vector<uint8_t>& table, int entrySi
 }
 
 // A table that ends more than 4 bytes before the chunk file's end lacks its end entry.
-void AddMissingEndEntry(TEGAHEAD& head, int64_t graphSize) {
-    if (graphSize <= 0 || graphSize > std::numeric_limits<int32_t>::max() || head.Offsets.empty()) return;
-    int64_t last = head.Offsets.back();
+void AddMissingEndEntry(std::vector<int32_t>& offsets, int64_t graphSize) {
+    if (graphSize <= 0 || graphSize > std::numeric_limits<int32_t>::max() || offsets.empty()) return;
+    int64_t last = offsets.back();
     if (last >= graphSize - 4) return;
-    LogLine("Increasing EGAHEAD entry count from " + std::to_string(head.EntryCount) + " to " +
-            std::to_string(head.EntryCount + 1) + " because final offset was " + std::to_string(graphSize - last) +
+    LogLine("Increasing EGAHEAD entry count from " + std::to_string(offsets.size()) + " to " +
+            std::to_string(offsets.size() + 1) + " because final offset was " + std::to_string(graphSize - last) +
             " bytes before end of graphics file.");
-    head.Offsets.push_back(int32_t(graphSize));
-    head.EntryCount = int(head.Offsets.size());
+    offsets.push_back(int32_t(graphSize));
 }
 
 // The entry read last ends the data the layout uses; what follows it is left unread.
@@ -124,14 +123,17 @@ TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int
     if (entrySize == kEitherWidth) entrySize = WidthOfRisingValues(table);
     auto head = std::make_shared<TEGAHEAD>();
     head->Offsets = ParseEntries(table, entrySize, maxEntries);
-    head->EntryCount = int(head->Offsets.size());
+    const int held = int(head->Offsets.size());
     head->entrysize = entrySize;
     if (widthOut) *widthOut = entrySize;
     if (size / entrySize > maxEntries)
-        LogUnreadEntries(head->EntryCount, entrySize, size - int64_t(head->EntryCount) * entrySize);
+        LogUnreadEntries(held, entrySize, size - int64_t(held) * entrySize);
     else
-        AddMissingEndEntry(*head, graphSize);
+        AddMissingEndEntry(head->Offsets, graphSize);
     head->ComputeSizes();
+    // An end entry added is not one the table holds: a caller that knows how many entries there
+    // must be sees a table cut short.
+    head->EntryCount = held;
     input->Close();
     return head;
 }

@@ -18,12 +18,14 @@ constexpr int64_t kMaxEGAHEADEntries = 65536;
 
 extern const char* const kIllegalEGAHEADSize;  // "ERROR: EGAHEAD has illegal file size!"
 
-// The chunk offset table of an archive. The last entry is the end of the data, so the archive
-// has EntryCount - 1 chunks; -1 marks a chunk that is not stored.
+// The chunk offset table of an archive. The last offset is the end of the data, so the archive
+// has one chunk less than offsets; -1 marks a chunk that is not stored.
 class TEGAHEAD {
 public:
     virtual ~TEGAHEAD() = default;
 
+    // The entries the table holds: for one read from a file, its whole entries (up to the most
+    // read). Offsets holds one more when the file lacked its end entry and it was added.
     int EntryCount = 0;
     std::vector<int32_t> Offsets;
     // Stored length of each chunk: the distance to the next entry that is not negative; 0 for
@@ -42,7 +44,8 @@ using TEGAHEADPtr = std::shared_ptr<TEGAHEAD>;
 // Reads an offset table from the source's position. Null when the source cannot be opened, or
 // (after the serious notice kIllegalEGAHEADSize) when detection finds a size that is a multiple
 // of neither 3 nor 4. graphSize > 0 is the chunk file's size: a table whose last offset lies
-// more than 4 bytes before it gains it as end entry (logged). widthOut receives the width read.
+// more than 4 bytes before it gains it as end entry in Offsets (logged), not in EntryCount; a
+// partial entry at the file's end is not read. widthOut receives the width read.
 // At most maxEntries entries are read; the bytes after them are not (the log says how many), and
 // the last entry read is then the end entry.
 TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int* widthOut = nullptr,

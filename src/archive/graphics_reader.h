@@ -125,7 +125,7 @@ public:
     virtual TPixmapPtr GetTileset(uint8_t kind);
     virtual TPixmapPtr GetFont(int i);
 
-    // Number of chunks in the offset table (EntryCount - 1; 0 without a table).
+    // Number of chunks in the offset table (one less than its offsets; 0 without a table).
     int ChunkTotal() const;
     // Size of the chunk file (0 without one).
     int64_t ChunkFileSize();

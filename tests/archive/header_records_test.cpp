@@ -159,11 +159,22 @@ TEST_F(EGAHEADEndEntry, NoMoreEntriesAreReadThanTheLayoutCanUse) {
     EXPECT_EQ(head->Offsets, (std::vector<int32_t>{0, 100, 200, 300, 400}));
 }
 
+// The end entry gives the last chunk its size, but the count stays that of the whole entries
+// the file holds (a partial entry is none), so that a table cut short can be told from a whole
+// one by whoever knows how many entries it must have.
 TEST_F(EGAHEADEndEntry, AddedWhenTheTableEndsEarly) {
-    TEGAHEADPtr head = LoadEGAHEAD(*testing::ReadOnly(Entries3({0, 500, 990})), EGAHEAD_3BYTE, 1000);
-    EXPECT_EQ(head->Offsets, (std::vector<int32_t>{0, 500, 990, 1000}));
-    EXPECT_EQ(head->EntryCount, 4);
-    EXPECT_EQ(head->Sizes, (std::vector<int32_t>{500, 490, 10, 0}));
+    Bytes cutInAnEntry = Entries4({0, 500, 990});
+    cutInAnEntry.insert(cutInAnEntry.end(), {0xE8, 0x03});
+    const std::pair<Bytes, uint8_t> tables[] = {{Entries3({0, 500, 990}), EGAHEAD_3BYTE},
+                                                {cutInAnEntry, EGAHEAD_4BYTE}};
+    for (const auto& [table, mode] : tables) {
+        SCOPED_TRACE(int(mode));
+        TEGAHEADPtr head = LoadEGAHEAD(*testing::ReadOnly(table), mode, 1000);
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->Offsets, (std::vector<int32_t>{0, 500, 990, 1000}));
+        EXPECT_EQ(head->EntryCount, 3);
+        EXPECT_EQ(head->Sizes, (std::vector<int32_t>{500, 490, 10, 0}));
+    }
     EXPECT_NE(LogText().find("Increasing EGAHEAD entry count from 3 to 4 because final offset was 10 bytes before "
                              "end of graphics file.\r\n"),
               std::string::npos);

@@ -166,7 +166,8 @@ TEST_F(CommandLineRun, DamagedKeenDreamsCopiesAreRefusedAndNothingIsWritten) {
     std::ofstream(definition) << testing::KeenDreamsDefinition(72, 36);
     for (auto damage : {KeenDreamsDamage::Chunk4LengthZero, KeenDreamsDamage::HeadEntry0Sparse,
                         KeenDreamsDamage::DictionaryAllZero, KeenDreamsDamage::PictureByteA1,
-                        KeenDreamsDamage::HeadTruncated}) {
+                        KeenDreamsDamage::HeadTruncated, KeenDreamsDamage::HeadWithoutEndEntry,
+                        KeenDreamsDamage::HeadCutInEndEntry}) {
         testing::TempDir copy;
         if (!testing::WriteDamagedKeenDreams(copy.Path(), damage))
             GTEST_SKIP() << "test data keendreams/ not found in " << testing::TestDataDir() << "; skipping";

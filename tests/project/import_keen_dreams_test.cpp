@@ -133,11 +133,14 @@ TEST_F(KeenDreamsImport, DamagedCopiesKeepWhatIsFoundAndListWhatIsMissing) {
 }
 
 // An all-zero dictionary is refused like a truncated one; an offset table with fewer entries
-// than the definition's CHUNKS + 1 is refused, not taken with the chunks it lacks left empty.
+// than the definition's CHUNKS + 1 is refused, not taken with the chunks it lacks left empty,
+// also when only its end entry is missing or cut (which an end entry made up would hide).
 TEST_F(KeenDreamsImport, DamagedDictionaryOrTruncatedHeaderIsRefused) {
     using testing::KeenDreamsDamage;
     const std::pair<KeenDreamsDamage, bool> cases[] = {{KeenDreamsDamage::DictionaryAllZero, false},
-                                                       {KeenDreamsDamage::HeadTruncated, true}};
+                                                       {KeenDreamsDamage::HeadTruncated, true},
+                                                       {KeenDreamsDamage::HeadWithoutEndEntry, true},
+                                                       {KeenDreamsDamage::HeadCutInEndEntry, true}};
     for (const auto& [damage, withDefinition] : cases) {
         testing::TempDir dir;
         if (!testing::WriteDamagedKeenDreams(dir.Path(), damage))

@@ -16,6 +16,8 @@ enum class KeenDreamsDamage {
     DictionaryAllZero,    // EGADICT.KDR holds only zero bytes
     PictureByteA1,        // byte 13910 (in picture 30, chunk 34) is A1: the tile values must be detected
     HeadTruncated,        // EGAHEAD.KDR holds its first 2,000 entries only
+    HeadWithoutEndEntry,  // EGAHEAD.KDR lacks its last entry (12,064 bytes, 3,016 entries)
+    HeadCutInEndEntry,    // EGAHEAD.KDR ends 2 bytes into its last entry (12,066 bytes)
 };
 
 // Where the damage of PictureByteA1 and HeadTruncated lies.
@@ -55,6 +57,12 @@ inline bool WriteDamagedKeenDreams(const std::string& dir, KeenDreamsDamage dama
         case KeenDreamsDamage::HeadTruncated:
             headBytes->resize(4 * kKeenTruncatedHeadEntries);
             break;
+        case KeenDreamsDamage::HeadWithoutEndEntry:
+            headBytes->resize(headBytes->size() - 4);
+            break;
+        case KeenDreamsDamage::HeadCutInEndEntry:
+            headBytes->resize(headBytes->size() - 2);
+            break;
     }
     WriteBytesTo(JoinPath(dir, "EGAGRAPH.KDR"), *graphBytes);
     WriteBytesTo(JoinPath(dir, "EGAHEAD.KDR"), *headBytes);
@@ -77,7 +85,9 @@ inline std::string MissingFromDamagedKeenDreams(KeenDreamsDamage damage) {
             return "  8x8 tiles: 72 declared at chunk 368, 29 found at chunk 36\n"
                    "  masked 8x8 tiles: 36 declared at chunk 369, 23 found at chunk 37";
         case KeenDreamsDamage::DictionaryAllZero:
-        case KeenDreamsDamage::HeadTruncated: return "";
+        case KeenDreamsDamage::HeadTruncated:
+        case KeenDreamsDamage::HeadWithoutEndEntry:
+        case KeenDreamsDamage::HeadCutInEndEntry: return "";
     }
     return "";
 }
@@ -87,7 +97,9 @@ inline std::string MissingFromDamagedKeenDreams(KeenDreamsDamage damage) {
 inline std::string RefusedFileOfDamagedKeenDreams(KeenDreamsDamage damage) {
     switch (damage) {
         case KeenDreamsDamage::DictionaryAllZero: return "EGADICT.KDR";
-        case KeenDreamsDamage::HeadTruncated: return "EGAHEAD.KDR";
+        case KeenDreamsDamage::HeadTruncated:
+        case KeenDreamsDamage::HeadWithoutEndEntry:
+        case KeenDreamsDamage::HeadCutInEndEntry: return "EGAHEAD.KDR";
         default: return "";
     }
 }
