@@ -70,6 +70,9 @@ void RunImport(TGrabbedGraphics& document, const std::string& gamedef, const std
 void RunExport(TGrabbedGraphics& document, const std::string& gamedef, const std::string& bmpdir,
                const std::string& gamedir) {
     auto info = ParseDefinitionOrFail(document, gamedef);
+    // The folder is made for an import with the same definition: what that import would refuse
+    // is refused before anything is read.
+    CheckFolderDefinition(*info);
     document.ImportGraphics(gamedir, info->ext, info);
     // A folder without the entries the archive lost would pass for a complete one.
     if (!document.ImportShortfall.empty()) throw Message(document.ImportShortfall);

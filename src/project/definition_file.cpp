@@ -344,6 +344,11 @@ void CheckDefinition(const TDrovakGraphicsInfo& info) {
     CheckExternFileNames(info.Externs, info.ext);
 }
 
+void CheckFolderDefinition(const TDrovakGraphicsInfo& info) {
+    CheckDefinition(info);
+    CheckChunkNumbers(info);
+}
+
 std::shared_ptr<TDrovakGraphicsInfo> TGrabbedGraphics::ParseDrovakDefinition(const std::string& path) {
     TParserPtr parser = TParser::Open(path);
     if (!parser) return nullptr;
@@ -355,8 +360,7 @@ void TGrabbedGraphics::DrovakImport(const std::string& definitionPath, const std
 }
 
 void TGrabbedGraphics::DrovakImport(const std::shared_ptr<TDrovakGraphicsInfo>& info, const std::string& folder) {
-    CheckDefinition(*info);
-    CheckChunkNumbers(*info);
+    CheckFolderDefinition(*info);
     std::vector<TExternPtr> oldExterns = Externs;
     Externs = info->Externs;
     try {

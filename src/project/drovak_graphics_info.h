@@ -36,4 +36,11 @@ using TDrovakGraphicsInfoPtr = std::shared_ptr<TDrovakGraphicsInfo>;
 // folder import accepts no definition that the export of its archive would refuse.
 void CheckDefinition(const TDrovakGraphicsInfo& info);
 
+// Refuses, before anything is read or written, a definition whose bitmap folder cannot be
+// written into an archive as it declares: what CheckDefinition refuses, kinds that overlap or do
+// not fit in CHUNKS, extern lines not numbered as their externs lie. The bitmap-folder import
+// calls it, and so does the command-line export, whose folder is made for an import with the same
+// definition. The archive import takes partial definitions, whose gaps the detection fills.
+void CheckFolderDefinition(const TDrovakGraphicsInfo& info);
+
 }  // namespace tavok

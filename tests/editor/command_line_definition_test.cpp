@@ -1,5 +1,7 @@
 // The command-line import keeps the chunk numbers of its definition and writes nothing for a
-// definition or sprite file it refuses; its notice says when the log could not be written.
+// definition or sprite file it refuses; its notice says when the log could not be written. The
+// export refuses what the import of its folder would refuse or lose, and a definition that
+// leaves kinds out converts both ways without change.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,7 +10,10 @@
 
 #include "editor/program_run.h"
 #include "platform/file_system.h"
+#include "support/folder_contents.h"
+#include "support/keen_dreams.h"
 #include "support/temp_dir.h"
+#include "support/testdata.h"
 
 namespace tavok {
 namespace {
@@ -19,6 +24,18 @@ using testing::TempDir;
 
 const std::string kSample = std::string(TAVOK_SOURCE_DIR) + "/resources/sample";
 const char kHeading[] = "An exception occurred while handling Drovak command-line parameters.";
+const std::string kInside = " lies inside the chunks of the kinds before it; the first free chunk is ";
+
+// The heading of what an archive holds beyond its definition, and the indent of the first line.
+std::string HoldsMoreText(const std::string& graphPath) {
+    return "\"" + graphPath + "\" holds more than the definition declares:\n  ";
+}
+
+// A change of the lines of a definition, and the message of the run it makes fail.
+struct RefusedChange {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::string message;
+};
 
 std::string ReadText(const std::string& path) {
     auto bytes = ReadWholeFile(path);
@@ -50,12 +67,29 @@ protected:
         fs::create_directory(bitmaps);
         fs::copy(kSample, folder);
     }
-    testing::ProgramRun Import(const std::string& text) {
-        std::ofstream(definition, std::ios::binary) << text;
-        return RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + folder, "gamedir=" + game});
+    void Define(const std::string& text) { std::ofstream(definition, std::ios::binary) << text; }
+    // "-import" or "-export" between the two folders, with the definition.
+    testing::ProgramRun Run(const std::string& direction, const std::string& bmpdir, const std::string& gamedir) {
+        return RunProgram(scratch.Path(),
+                          {direction, "gamedef=" + definition, "bmpdir=" + bmpdir, "gamedir=" + gamedir});
     }
-    testing::ProgramRun Export() {
-        return RunProgram(scratch.Path(), {"-export", "gamedef=" + definition, "bmpdir=" + bitmaps, "gamedir=" + game});
+    testing::ProgramRun Import(const std::string& text) {
+        Define(text);
+        return Run("-import", folder, game);
+    }
+    testing::ProgramRun Export() { return Run("-export", bitmaps, game); }
+    // The export from gamedir with each change of the definition text fails with its message
+    // (after a notice of the layout detection, if any) and writes nothing.
+    void ExpectExportsRefused(const std::string& text, const std::string& gamedir,
+                              const std::vector<RefusedChange>& changes) {
+        for (const RefusedChange& change : changes) {
+            Define(WithLines(text, change.lines));
+            auto run = Run("-export", bitmaps, gamedir);
+            EXPECT_EQ(run.status, 1) << change.message;
+            const size_t heading = std::min(run.err.find(kHeading), run.err.size());
+            EXPECT_EQ(run.err.substr(heading), std::string(kHeading) + "\n\n" + change.message + "\n");
+            EXPECT_TRUE(fs::is_empty(bitmaps)) << change.message;
+        }
     }
 };
 
@@ -116,6 +150,76 @@ TEST_F(CommandLineDefinition, RefusedDefinitionsAndSpriteFilesWriteNothing) {
         EXPECT_EQ(run.err, std::string(kHeading) + "\n\n" + c.message + "\n");
         EXPECT_TRUE(fs::is_empty(game)) << c.message;
     }
+}
+
+// Without a font, its pictures, its masked pictures, a tile set or an extern line, the sample is
+// written with the chunks of what the definition leaves out not stored: that archive exports with
+// the same definition, and the folder imports back into the same archive.
+TEST_F(CommandLineDefinition, DefinitionsThatLeaveKindsOutConvertBothWaysWithoutChange) {
+    const std::string sample = ReadText(kSample + "/gfxsmp.def");
+    const std::string again = scratch.File("again"), bitmapsAgain = scratch.File("bitmaps-again");
+    for (const char* keyword : {"FONT", "PICS", "PICM", "TILE8M", "TILE16", "DEMO"}) {
+        SCOPED_TRACE(keyword);
+        for (const std::string& dir : {game, bitmaps, again, bitmapsAgain}) {
+            fs::remove_all(dir);
+            fs::create_directory(dir);
+        }
+        auto imported = Import(WithLines(sample, {{keyword, ""}}));
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        auto exported = Export();
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        ASSERT_EQ(Run("-import", bitmaps, again).status, 0);
+        EXPECT_EQ(testing::FolderDifference(testing::FolderContents(again), testing::FolderContents(game)), "");
+        ASSERT_EQ(Run("-export", bitmapsAgain, again).status, 0);
+        EXPECT_EQ(testing::FolderDifference(testing::FolderContents(bitmapsAgain), testing::FolderContents(bitmaps)),
+                  "");
+    }
+}
+
+// The export of the sample's archive with a definition whose folder the import would refuse, or
+// that leaves out entries or chunks the archive holds (a folder imported with it would lose them):
+// refused before anything is written.
+TEST_F(CommandLineDefinition, ExportRefusesADefinitionThatDoesNotHoldItsArchive) {
+    const std::string sample = ReadText(kSample + "/gfxsmp.def");
+    ASSERT_EQ(Import(sample).status, 0);
+    const std::string more = HoldsMoreText(game + "/EGAGRAPH.SMP");
+    const std::string outside = more + "chunks outside the declared kinds: ";
+    ExpectExportsRefused(sample, game,
+                         {{{{"PICM", "PICM 1 5 1"}}, "Error in definition file: PICM start 5" + kInside + "6"},
+                          {{{"TILE16", "TILE16 37 11"}}, "Error in definition file: TILE16M start 47" + kInside + "48"},
+                          {{{"FONT", ""}}, more + "fonts: 0 declared, 1 found"},
+                          {{{"PICS", "PICS 1 4 0"}}, more + "pictures: 1 declared, 2 found"},
+                          {{{"SPRITES", "SPRITES 1 7 2"}}, more + "sprites: 1 declared, 2 found"},
+                          {{{"TILE8", "TILE8 3 9"}}, more + "8x8 tiles: 3 declared at chunk 9, 4 found"},
+                          {{{"TILE16M", ""}}, outside + "18 stored, from chunk 47 to 64"},
+                          {{{"DEMO", ""}}, outside + "1 stored, chunk 69"}});
+}
+
+// The same over Keen Dreams, with the definition a user of the game holds changed as a careless
+// user might; its real definition exports (its 8x8 chunks holding fewer tiles than declared).
+TEST_F(CommandLineDefinition, KeenDreamsExportRefusesADefinitionThatDoesNotHoldItsArchive) {
+    TAVOK_REQUIRE_TESTDATA(graph, "keendreams/EGAGRAPH.KDR");
+    const std::string keen = testing::KeenDreamsDefinition(72, 36);
+    const std::string more = HoldsMoreText(graph);
+    const std::string outside = more + "chunks outside the declared kinds: ";
+    ExpectExportsRefused(
+        keen, ExtractDir(graph),
+        {{{{"PICM", "PICM 2 68 1"}}, "Error in definition file: PICM start 68" + kInside + "69"},
+         {{{"TILE16", "TILE16 1441 370"}}, "Error in definition file: TILE16M start 1810" + kInside + "1811"},
+         {{{"FONT", "FONT 1 0x10"}}, "Error in definition file: PICS start 4" + kInside + "17"},
+         {{{"PICS", "PICS 65 4 0x10"}}, "Error in definition file: PICM table chunk 1" + kInside + "17"},
+         {{{"FONT", ""}}, more + "fonts: 0 declared, 1 found"},
+         {{{"PICS", "PICS 64 4 0"}}, more + "pictures: 64 declared, 65 found"},
+         {{{"PICS", "PICS 63 4 0"}}, more + "pictures: 63 declared, 65 found"},
+         {{{"SPRITES", "SPRITES 296 71 2"}}, more + "sprites: 296 declared, 297 found"},
+         {{{"TILE8", ""}}, more + "8x8 tiles: 0 declared, 40 found at chunk 368"},
+         {{{"TILE8", "TILE8 39 368"}}, more + "8x8 tiles: 39 declared at chunk 368, 40 found"},
+         {{{"TILE8M", "TILE8M 0x10 369"}}, more + "masked 8x8 tiles: 16 declared at chunk 369, 30 found"},
+         {{{"TILE16", ""}}, outside + "795 stored, from chunk 370 to 1806"},
+         {{{"TILE16M", "TILE16M 0 1810"}}, outside + "591 stored, from chunk 1811 to 3015"}});
+    Define(keen);
+    auto whole = Run("-export", bitmaps, ExtractDir(graph));
+    EXPECT_EQ(whole.status, 0) << whole.err;
 }
 
 // A log.txt that cannot be created (a folder of that name) loses the log, not the conversion.
