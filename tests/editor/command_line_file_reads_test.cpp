@@ -70,7 +70,9 @@ void ExpectOneOpenAndReadPerFile(const TempDir& scratch, const std::string& defi
     fs::create_directory(game);
     auto run = testing::RunProgram(
         scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + folder, "gamedir=" + game},
-        {"strace", "-f", "-qq", "-y", "-s", "0", "-e", std::string("trace=") + kTracedCalls, "-o", trace});
+        // LeakSanitizer cannot run under ptrace: a sanitizer build is traced without it.
+        {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-y", "-s", "0", "-e",
+         std::string("trace=") + kTracedCalls, "-o", trace});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> files{definition};
     for (const auto& entry : fs::directory_iterator(folder))

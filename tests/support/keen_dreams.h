@@ -36,7 +36,8 @@ inline TGraphicsInfoPtr KeenDreamsLayout() {
 
 // The same layout as a definition file, with one font at chunk 3 and the given 8 x 8 tile counts.
 inline std::string KeenDreamsDefinition(int tile8Count, int tile8MCount) {
-    const TGraphicsInfo& g = *KeenDreamsLayout();
+    const TGraphicsInfoPtr layout = KeenDreamsLayout();
+    const TGraphicsInfo& g = *layout;
     auto line = [](const std::string& kind, std::initializer_list<int> values) {
         // Built by appending: GCC 12 warns (-Wrestrict) of a literal + a string here.
         std::string text = "\t\t";
