@@ -126,9 +126,11 @@ TEGAHEADPtr LoadEGAHEAD(const TUrl& source, uint8_t mode, int64_t graphSize, int
     const int held = int(head->Offsets.size());
     head->entrysize = entrySize;
     if (widthOut) *widthOut = entrySize;
+    // A table that holds all the entries asked for has its end entry: bytes after it in the
+    // chunk file are no chunk.
     if (size / entrySize > maxEntries)
         LogUnreadEntries(held, entrySize, size - int64_t(held) * entrySize);
-    else
+    else if (held < maxEntries)
         AddMissingEndEntry(head->Offsets, graphSize);
     head->ComputeSizes();
     // An end entry added is not one the table holds: a caller that knows how many entries there

@@ -310,6 +310,11 @@ TEST_F(ArchiveImport, MoreThanTheDefinitionDeclaresIsKeptAndListed) {
             EXPECT_EQ(DocumentDigest(doc), DocumentDigest(whole));
         }
     }
+    // Bytes after the last chunk's end are no chunk of a layout that counts its chunks.
+    std::ofstream(fDir.File("EGAGRAPH.TST"), std::ios::binary | std::ios::app) << std::string(100, '\0');
+    TGrabbedGraphics padded;
+    padded.ImportGraphics(fDir.Path(), kExt, testing::DefinitionOf(archive, 4));
+    EXPECT_EQ(padded.ImportShortfall, "");
 }
 
 // One 16x16 tile stored as large as a masked one: the layout's tile values no longer fit, and the
