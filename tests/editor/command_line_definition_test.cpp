@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "support/folder_contents.h"
 #include "support/keen_dreams.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "support/testdata.h"
 
@@ -21,9 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunProgram;
 using testing::TempDir;
+using testing::kCommandLineHeading;
+using testing::kSampleFolder;
+using testing::FileText;
 
-const std::string kSample = std::string(TAVOK_SOURCE_DIR) + "/resources/sample";
-const char kHeading[] = "An exception occurred while handling Drovak command-line parameters.";
 const std::string kInside = " lies inside the chunks of the kinds before it; the first free chunk is ";
 
 // The heading of what an archive holds beyond its definition, and the indent of the first line.
@@ -36,11 +38,6 @@ struct RefusedChange {
     std::vector<std::pair<std::string, std::string>> lines;
     std::string message;
 };
-
-std::string ReadText(const std::string& path) {
-    auto bytes = ReadWholeFile(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
 
 // The text with each line whose first word is a key replaced by that key's line.
 std::string WithLines(const std::string& text, const std::vector<std::pair<std::string, std::string>>& changes) {
@@ -65,7 +62,7 @@ protected:
     void SetUp() override {
         fs::create_directory(game);
         fs::create_directory(bitmaps);
-        fs::copy(kSample, folder);
+        fs::copy(kSampleFolder, folder);
     }
     void Define(const std::string& text) { std::ofstream(definition, std::ios::binary) << text; }
     // "-import" or "-export" between the two folders, with the definition.
@@ -86,8 +83,8 @@ protected:
             Define(WithLines(text, change.lines));
             auto run = Run("-export", bitmaps, gamedir);
             EXPECT_EQ(run.status, 1) << change.message;
-            const size_t heading = std::min(run.err.find(kHeading), run.err.size());
-            EXPECT_EQ(run.err.substr(heading), std::string(kHeading) + "\n\n" + change.message + "\n");
+            const size_t heading = std::min(run.err.find(kCommandLineHeading), run.err.size());
+            EXPECT_EQ(run.err.substr(heading), std::string(kCommandLineHeading) + "\n\n" + change.message + "\n");
             EXPECT_TRUE(fs::is_empty(bitmaps)) << change.message;
         }
     }
@@ -97,7 +94,7 @@ protected:
 // masked picture and all after it are written where the definition says, and the archive
 // exports back into the sample's files.
 TEST_F(CommandLineDefinition, UnusedChunksOfTheDefinitionAreKeptAndTheArchiveExportsBack) {
-    const std::string text = WithLines(ReadText(kSample + "/gfxsmp.def"),
+    const std::string text = WithLines(FileText(kSampleFolder + "/gfxsmp.def"),
                                        {{"CHUNKS", "CHUNKS 72"},          {"PICM", "PICM 1 8 1"},
                                         {"SPRITES", "SPRITES 2 9 2"},     {"TILE8", "TILE8 4 11"},
                                         {"TILE8M", "TILE8M 2 12"},        {"TILE16", "TILE16 36 13"},
@@ -106,25 +103,25 @@ TEST_F(CommandLineDefinition, UnusedChunksOfTheDefinitionAreKeptAndTheArchiveExp
                                         {"TEXT", "TEXT 70 SAMPLETEXT"},   {"DEMO", "DEMO 71 0"}});
     auto imported = Import(text);
     ASSERT_EQ(imported.status, 0) << imported.err;
-    const std::string head = ReadText(game + "/EGAHEAD.SMP");
+    const std::string head = FileText(game + "/EGAHEAD.SMP");
     ASSERT_EQ(head.size(), 73u * 3);
     for (int chunk = 0; chunk < 72; ++chunk)
         EXPECT_EQ(head.substr(3 * chunk, 3) == "\xFF\xFF\xFF", chunk == 6 || chunk == 7) << chunk;
 
     auto exported = Export();
     ASSERT_EQ(exported.status, 0) << exported.err;
-    for (const auto& entry : fs::directory_iterator(kSample)) {
+    for (const auto& entry : fs::directory_iterator(kSampleFolder)) {
         const std::string name = entry.path().filename().string();
         if (name == "gfxsmp.def") continue;
-        EXPECT_EQ(ReadText(bitmaps + "/" + name), ReadText(entry.path().string())) << name;
+        EXPECT_EQ(FileText(bitmaps + "/" + name), FileText(entry.path().string())) << name;
     }
 }
 
 // A definition the import cannot write as it says, or whose archive the export would refuse, and
 // a sprite file that leaves a sprite's values unknown or gives them twice: refused, nothing written.
 TEST_F(CommandLineDefinition, RefusedDefinitionsAndSpriteFilesWriteNothing) {
-    const std::string sample = ReadText(kSample + "/gfxsmp.def");
-    const std::string sprites = ReadText(kSample + "/SMP_sprites.txt");
+    const std::string sample = FileText(kSampleFolder + "/gfxsmp.def");
+    const std::string sprites = FileText(kSampleFolder + "/SMP_sprites.txt");
     const std::string spriteFile = folder + "/SMP_sprites.txt";
     const std::string sprite0 = sprites.substr(0, sprites.find('\n') + 1), sprite1 = sprites.substr(sprite0.size());
     const struct {
@@ -147,7 +144,7 @@ TEST_F(CommandLineDefinition, RefusedDefinitionsAndSpriteFilesWriteNothing) {
         std::ofstream(spriteFile, std::ios::binary) << c.spriteText;
         auto run = Import(c.definition);
         EXPECT_EQ(run.status, 1) << c.message;
-        EXPECT_EQ(run.err, std::string(kHeading) + "\n\n" + c.message + "\n");
+        EXPECT_EQ(run.err, std::string(kCommandLineHeading) + "\n\n" + c.message + "\n");
         EXPECT_TRUE(fs::is_empty(game)) << c.message;
     }
 }
@@ -156,7 +153,7 @@ TEST_F(CommandLineDefinition, RefusedDefinitionsAndSpriteFilesWriteNothing) {
 // written with the chunks of what the definition leaves out not stored: that archive exports with
 // the same definition, and the folder imports back into the same archive.
 TEST_F(CommandLineDefinition, DefinitionsThatLeaveKindsOutConvertBothWaysWithoutChange) {
-    const std::string sample = ReadText(kSample + "/gfxsmp.def");
+    const std::string sample = FileText(kSampleFolder + "/gfxsmp.def");
     const std::string again = scratch.File("again"), bitmapsAgain = scratch.File("bitmaps-again");
     for (const char* keyword : {"FONT", "PICS", "PICM", "TILE8M", "TILE16", "DEMO"}) {
         SCOPED_TRACE(keyword);
@@ -180,7 +177,7 @@ TEST_F(CommandLineDefinition, DefinitionsThatLeaveKindsOutConvertBothWaysWithout
 // that leaves out entries or chunks the archive holds (a folder imported with it would lose them):
 // refused before anything is written.
 TEST_F(CommandLineDefinition, ExportRefusesADefinitionThatDoesNotHoldItsArchive) {
-    const std::string sample = ReadText(kSample + "/gfxsmp.def");
+    const std::string sample = FileText(kSampleFolder + "/gfxsmp.def");
     ASSERT_EQ(Import(sample).status, 0);
     const std::string more = HoldsMoreText(game + "/EGAGRAPH.SMP");
     const std::string outside = more + "chunks outside the declared kinds: ";
@@ -225,7 +222,7 @@ TEST_F(CommandLineDefinition, KeenDreamsExportRefusesADefinitionThatDoesNotHoldI
 // A log.txt that cannot be created (a folder of that name) loses the log, not the conversion.
 TEST_F(CommandLineDefinition, ALogThatCannotBeWrittenIsNamedInTheNotice) {
     fs::create_directory(scratch.File("log.txt"));
-    auto imported = Import(ReadText(kSample + "/gfxsmp.def"));
+    auto imported = Import(FileText(kSampleFolder + "/gfxsmp.def"));
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out,
               "Import finished.\n\nThe log file \"log.txt\" could not be written; the log of this run is missing or "

@@ -12,14 +12,15 @@
 #include "core/memory_stream.h"
 #include "editor/program_run.h"
 #include "platform/file_system.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::kSampleFolder;
 
-const std::string kSample = std::string(TAVOK_SOURCE_DIR) + "/resources/sample";
+namespace fs = std::filesystem;
 
 std::vector<std::string> DictionaryLines(const std::string& logPath) {
     std::ifstream in(logPath, std::ios::binary);
@@ -38,8 +39,8 @@ protected:
     std::string dictionary = game + "/EGADICT.SMP";
     void SetUp() override { fs::create_directory(game); }
     void Import() {
-        auto run = testing::RunProgram(scratch.Path(), {"-import", "gamedef=" + kSample + "/gfxsmp.def",
-                                                        "bmpdir=" + kSample, "gamedir=" + game});
+        auto run = testing::RunProgram(scratch.Path(), {"-import", "gamedef=" + kSampleFolder + "/gfxsmp.def",
+                                                        "bmpdir=" + kSampleFolder, "gamedir=" + game});
         ASSERT_EQ(run.status, 0) << run.err;
     }
     std::vector<std::string> Logged() { return DictionaryLines(scratch.File("log.txt")); }

@@ -10,6 +10,7 @@
 #include "project/sprite.h"
 #include "support/damaged_keen_dreams.h"
 #include "support/keen_dreams.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 namespace tavok {
@@ -18,10 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunProgram;
 using testing::TempDir;
-
-const std::string kSample = std::string(TAVOK_SOURCE_DIR) + "/resources/sample";
-const std::string kSampleDefinition = kSample + "/gfxsmp.def";
-const char kHeading[] = "An exception occurred while handling Drovak command-line parameters.";
+using testing::kCommandLineHeading;
+using testing::kSampleFolder;
+using testing::kSampleDefinition;
 
 std::vector<std::string> FolderEntries(const std::string& dir) {
     std::vector<std::string> names;
@@ -39,7 +39,7 @@ protected:
         fs::create_directory(bitmaps);
     }
     testing::ProgramRun Import(const std::string& definition = kSampleDefinition) {
-        return RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + kSample, "gamedir=" + game});
+        return RunProgram(scratch.Path(), {"-import", "gamedef=" + definition, "bmpdir=" + kSampleFolder, "gamedir=" + game});
     }
     testing::ProgramRun Export(const std::string& definition = kSampleDefinition) {
         return RunProgram(scratch.Path(), {"/export", "gamedef=" + definition, "bmpdir=" + bitmaps, "gamedir=" + game});
@@ -56,18 +56,18 @@ TEST_F(CommandLineRun, SampleFolderToGameFilesAndBackGivesTheSameFiles) {
     auto exported = Export();
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out, "Export finished.\n");
-    for (const auto& name : FolderEntries(kSample)) {
+    for (const auto& name : FolderEntries(kSampleFolder)) {
         if (name == "gfxsmp.def") continue;
-        EXPECT_EQ(ReadWholeFile(bitmaps + "/" + name), ReadWholeFile(kSample + "/" + name)) << name;
+        EXPECT_EQ(ReadWholeFile(bitmaps + "/" + name), ReadWholeFile(kSampleFolder + "/" + name)) << name;
     }
     auto written = FolderEntries(bitmaps);
-    EXPECT_EQ(written.size(), FolderEntries(kSample).size() - 1);
+    EXPECT_EQ(written.size(), FolderEntries(kSampleFolder).size() - 1);
 }
 
 // An archive holds sprite values in global units; the folder's sprite file only whole pixels.
 TEST_F(CommandLineRun, ExportSaysWhichSpritesTheFolderHoldsRounded) {
     TGrabbedGraphics sample;
-    sample.DrovakImport(kSampleDefinition, kSample);
+    sample.DrovakImport(kSampleDefinition, kSampleFolder);
     ASSERT_EQ(sample.Sprites.size(), 2u);
     sample.Sprites[1]->xoff = -99;
     sample.Export(game, "SMP", false, false);
@@ -85,24 +85,24 @@ TEST_F(CommandLineRun, EachCheckedPathFailsWithItsMessageAndWritesNothing) {
         std::string message;
     } cases[] = {
         {{"-import"}, "Cannot find definition file \"\""},
-        {{"-import", "gamedef=" + missing, "bmpdir=" + kSample, "gamedir=" + game},
+        {{"-import", "gamedef=" + missing, "bmpdir=" + kSampleFolder, "gamedir=" + game},
          "Cannot find definition file \"" + missing + "\""},
         {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + missing, "gamedir=" + game},
          "Bitmap directory \"" + missing + "\" does not exist!"},
         {{"-export", "gamedef=" + kSampleDefinition, "bmpdir=" + missing, "gamedir=" + game},
          "Bitmap directory \"" + missing + "\" does not exist!"},
-        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSample, "gamedir=" + game, "palette=" + missing},
+        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSampleFolder, "gamedir=" + game, "palette=" + missing},
          "Palette bitmap \"" + missing + "\" does not exist!"},
-        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSample, "gamedir=" + missing},
+        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSampleFolder, "gamedir=" + missing},
          "Game directory \"" + missing + "\" does not exist!"},
-        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSample, "gamedir=" + game,
+        {{"-import", "gamedef=" + kSampleDefinition, "bmpdir=" + kSampleFolder, "gamedir=" + game,
           "palette=" + kSampleDefinition},
          "Cannot load bitmap from \"" + kSampleDefinition + "\""},
     };
     for (const auto& c : cases) {
         auto run = RunProgram(scratch.Path(), c.args);
         EXPECT_EQ(run.status, 1) << c.message;
-        EXPECT_EQ(run.err, std::string(kHeading) + "\n\n" + c.message + "\n");
+        EXPECT_EQ(run.err, std::string(kCommandLineHeading) + "\n\n" + c.message + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(FolderEntries(game).empty()) << c.message;
         EXPECT_FALSE(fs::exists(missing));
@@ -111,7 +111,7 @@ TEST_F(CommandLineRun, EachCheckedPathFailsWithItsMessageAndWritesNothing) {
 
 TEST_F(CommandLineRun, BothSwitchesTogetherAreRefused) {
     auto run = RunProgram(scratch.Path(), {"-IMPORT", "/export", "gamedef=" + kSampleDefinition,
-                                           "bmpdir=" + kSample, "gamedir=" + game});
+                                           "bmpdir=" + kSampleFolder, "gamedir=" + game});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "ERROR: cannot export and import at the same time!\n");
     EXPECT_TRUE(FolderEntries(game).empty());
@@ -120,7 +120,7 @@ TEST_F(CommandLineRun, BothSwitchesTogetherAreRefused) {
 TEST_F(CommandLineRun, DefinitionWithoutGalaxyStatementWritesNothingInEitherDirection) {
     std::string definition = scratch.File("empty.def");
     std::ofstream(definition) << "# no layout here\r\n";
-    std::string expected = std::string(kHeading) + "\n\nThe definition file \"" + definition +
+    std::string expected = std::string(kCommandLineHeading) + "\n\nThe definition file \"" + definition +
                            "\" holds no \"GALAXY\" statement.\n";
     for (auto run : {Import(definition), Export(definition)}) {
         EXPECT_EQ(run.status, 1);
@@ -134,10 +134,10 @@ TEST_F(CommandLineRun, DefinitionWithoutGalaxyStatementWritesNothingInEitherDire
 TEST_F(CommandLineRun, GameWithoutExtensionRoundTripsThroughFilesWithoutADot) {
     std::string sample = scratch.File("sample");
     fs::create_directory(sample);
-    for (const auto& name : FolderEntries(kSample)) {
+    for (const auto& name : FolderEntries(kSampleFolder)) {
         if (name == "gfxsmp.def") continue;
         std::string bare = name == "DEMO0.SMP" ? "DEMO0" : name.substr(3);  // "SMP_pic_0000.bmp" -> "_pic_0000.bmp"
-        fs::copy_file(kSample + "/" + name, sample + "/" + bare);
+        fs::copy_file(kSampleFolder + "/" + name, sample + "/" + bare);
     }
     std::string definition = scratch.File("bare.def");
     {
@@ -178,7 +178,7 @@ TEST_F(CommandLineRun, DamagedKeenDreamsCopiesAreRefusedAndNothingIsWritten) {
         auto run = RunProgram(scratch.Path(), {"-export", "gamedef=" + definition, "bmpdir=" + bitmaps,
                                                "gamedir=" + copy.Path()});
         EXPECT_EQ(run.status, 1) << message;
-        EXPECT_EQ(run.err, std::string(kHeading) + "\n\n" + message + "\n");
+        EXPECT_EQ(run.err, std::string(kCommandLineHeading) + "\n\n" + message + "\n");
         EXPECT_EQ(run.out.find("Export finished."), std::string::npos);
         EXPECT_TRUE(FolderEntries(bitmaps).empty()) << message;
     }
@@ -196,7 +196,7 @@ TEST_F(CommandLineRun, UnansweredQuestionReadsAsTheRefusalItIs) {
     auto run = Export();
     EXPECT_EQ(run.status, 1);
     const std::string refusal =
-        std::string(kHeading) + "\n\nGraphics import not continued: the command line answers No\n";
+        std::string(kCommandLineHeading) + "\n\nGraphics import not continued: the command line answers No\n";
     ASSERT_GE(run.err.size(), refusal.size()) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - refusal.size()), refusal);
     EXPECT_NE(run.err.find("Do you want to continue anyway?\n(answered: Cancel)\n"), std::string::npos) << run.err;

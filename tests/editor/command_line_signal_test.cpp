@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/program_run.h"
 #include "platform/file_system.h"
 #include "support/folder_contents.h"
 #include "support/keen_dreams.h"
@@ -30,14 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FolderContents;
 using testing::FolderDifference;
+using testing::FileText;
+using testing::kCommandLineHeading;
 using TFiles = std::map<std::string, std::string>;
-
-const char kHeading[] = "An exception occurred while handling Drovak command-line parameters.";
-
-std::string TextOf(const std::string& path) {
-    auto bytes = ReadWholeFile(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
 
 // The program exporting Keen Dreams into a bitmap folder, in a process of its own.
 class TExportRun {
@@ -65,7 +61,7 @@ public:
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
     }
     double Seconds() const { return fSeconds; }
-    std::string Err() const { return TextOf(JoinPath(fScratch, "err")); }
+    std::string Err() const { return FileText(JoinPath(fScratch, "err")); }
 
 private:
     static std::vector<char*> Pointers(std::vector<std::string>& texts) {
@@ -155,7 +151,7 @@ TEST_F(CommandLineStopped, StopSignalPutsTheFolderBackOrTheExportFinishes) {
         EXPECT_EQ(FolderDifference(found, oldFiles), "") << what;
         if (status == 1) {
             const std::string message = "Stopped by " + SignalName(signal) + ": no file was replaced";
-            EXPECT_EQ(stopped.Err(), std::string(kHeading) + "\n\n" + message + "\n") << what;
+            EXPECT_EQ(stopped.Err(), std::string(kCommandLineHeading) + "\n\n" + message + "\n") << what;
         } else {
             EXPECT_EQ(status, -signal) << what;
         }
@@ -169,7 +165,7 @@ TEST_F(CommandLineStopped, FileSizeLimitIsReportedAsAWriteError) {
     PutOldFilesBack();
     TExportRun limited(scratch.Path(), bitmaps, 4096);
     ASSERT_EQ(limited.Wait(), 1) << limited.Err();
-    const std::string err = limited.Err(), start = std::string(kHeading) + "\n\nError writing \"" + bitmaps + "/";
+    const std::string err = limited.Err(), start = std::string(kCommandLineHeading) + "\n\nError writing \"" + bitmaps + "/";
     EXPECT_EQ(err.substr(0, start.size()), start) << err;
     EXPECT_TRUE(err.ends_with("\" (disk full?)\n")) << err;
     EXPECT_EQ(FolderDifference(FolderContents(bitmaps), oldFiles), "");

@@ -24,12 +24,10 @@
 #include "editor/tab_page.h"
 #include "editor/tiles_page.h"
 #include "project/grabbed_graphics.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 namespace tavok::testing {
-
-inline const std::string kSampleFolder = std::string(TAVOK_SOURCE_DIR) + "/resources/sample";
-inline const std::string kSampleDefinition = kSampleFolder + "/gfxsmp.def";
 
 // Every text the status bar painted, in order (a text painted twice in a row counted once), and
 // whether the wait cursor was up while it was painted.

@@ -9,6 +9,15 @@
 
 namespace tavok::testing {
 
+// The lead of every message of a command-line run that failed.
+inline const char kCommandLineHeading[] = "An exception occurred while handling Drovak command-line parameters.";
+
+// The file's bytes as text; "" when it cannot be read.
+inline std::string FileText(const std::string& path) {
+    auto bytes = ReadWholeFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
 struct ProgramRun {
     int status = -1;
     std::string out, err;
@@ -32,12 +41,8 @@ inline ProgramRun RunProgram(const std::string& dir, const std::vector<std::stri
     int raw = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto text = [](const std::string& path) {
-        auto bytes = ReadWholeFile(path);
-        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-    };
-    run.out = text(dir + "/.out");
-    run.err = text(dir + "/.err");
+    run.out = FileText(dir + "/.out");
+    run.err = FileText(dir + "/.err");
     std::remove((dir + "/.out").c_str());
     std::remove((dir + "/.err").c_str());
     return run;

@@ -3,30 +3,22 @@
 // was, with no truncated file behind.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "archive/graphics_info.h"
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
-#include "platform/file_system.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
+#include "support/folder_contents.h"
 #include "support/temp_dir.h"
 #include "support/thrown_message.h"
 
 namespace tavok {
 namespace {
 
-std::map<std::string, std::string> FolderContents(const std::string& dir) {
-    std::map<std::string, std::string> contents;
-    for (auto& entry : std::filesystem::directory_iterator(dir)) {
-        auto bytes = ReadWholeFile(entry.path().string());
-        contents[entry.path().filename().string()] = bytes ? std::string(bytes->begin(), bytes->end()) : "<dir>";
-    }
-    return contents;
-}
+using testing::FolderContents;
 
 // Documents the archive cannot hold, each with the message that refuses it.
 struct TRefusedDocument {

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "project/drovak_graphics_info.h"
 #include "project/grabbed_graphics.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "import_digest.h"
 #include "support/thrown_message.h"
@@ -21,14 +22,14 @@
 namespace tavok {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::kSampleFolder;
 
-const std::string kSample = std::string(TAVOK_SOURCE_DIR) + "/resources/sample";
+namespace fs = std::filesystem;
 
 // The sample's definition with the arguments of some statements replaced (an empty value drops
 // the statement) and lines added at the end.
 std::string SampleDefinition(const std::map<std::string, std::string>& changes, const std::string& added = "") {
-    std::ifstream in(kSample + "/gfxsmp.def");
+    std::ifstream in(kSampleFolder + "/gfxsmp.def");
     std::string text;
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
@@ -71,7 +72,7 @@ protected:
         return path;
     }
 
-    void ImportSample(const std::string& definitionText) { doc.DrovakImport(WriteDefinition(definitionText), kSample); }
+    void ImportSample(const std::string& definitionText) { doc.DrovakImport(WriteDefinition(definitionText), kSampleFolder); }
 
     testing::TempDir scratch;
     TGrabbedGraphics doc;
@@ -105,7 +106,7 @@ TEST_F(DeclaredLayout, ChunkNumbersOfTheDefinitionAreKeptAndReadBack) {
         testing::TempDir game, folder;
         const std::string definition = WriteDefinition(c.definition);
         TGrabbedGraphics imported;
-        imported.DrovakImport(definition, kSample);
+        imported.DrovakImport(definition, kSampleFolder);
         imported.Export(game.Path(), "SMP", false, false);
 
         auto declared = imported.ParseDrovakDefinition(definition);
@@ -128,7 +129,7 @@ TEST_F(DeclaredLayout, ChunkNumbersOfTheDefinitionAreKeptAndReadBack) {
         back.DrovakExport(folder.Path(), "SMP");
         for (const auto& entry : fs::directory_iterator(folder.Path())) {
             const std::string name = entry.path().filename().string();
-            EXPECT_EQ(ReadWholeFile(entry.path().string()), ReadWholeFile(kSample + "/" + name)) << name;
+            EXPECT_EQ(ReadWholeFile(entry.path().string()), ReadWholeFile(kSampleFolder + "/" + name)) << name;
         }
     }
 }
@@ -192,7 +193,7 @@ TEST_F(DeclaredLayout, KindsThatOutgrowTheirPlaceMoveTheNextOnesBack) {
                           {"TILE8M", "2 13"}, {"TILE16", "36 14"}, {"TILE16M", "18 50"}, {"MISC", "68 SAMPLEMISC"},
                           {"TERMINATOR", "69 SAMPLE"}, {"B800TEXT", "70 SAMPLESCREEN"}, {"TEXT", "71 SAMPLETEXT"},
                           {"DEMO", "72 0"}})),
-                     kSample);
+                     kSampleFolder);
     auto starts = [&] {
         auto layout = doc.GetGraphicsInfo();
         doc.CountChunks();
