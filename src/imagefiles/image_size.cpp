@@ -57,7 +57,8 @@ std::optional<TImageSize> ReadDeclaredImageSize(const TUrl& url) {
 }
 
 std::string PixelLimitText(const std::string& name, const TImageSize& size) {
-    if (FitsPixelLimit(size.width, size.height)) return "";
+    // A negative side is damage, not size: the reader's own refusal says so.
+    if (size.width < 0 || size.height < 0 || FitsPixelLimit(size.width, size.height)) return "";
     return name + " is " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels, more than the " +
            std::to_string(kMaxImagePixels) + " pixels (16384 x 16384) a picture may have.";
 }

@@ -98,10 +98,15 @@ TEST_F(RefusedPicture, APictureBeyondThePixelLimitIsNamedWithItsSizeAndTheLimit)
     WriteFile(tiles + ".png", png);
     EXPECT_NO_THROW(ImportFolder());
 
-    // A picture the readers refuse for its data, not its size, keeps the lead alone.
+    // A picture the readers refuse for its data, not its size, keeps the lead alone: one cut
+    // short, and one of a negative width (a negative height is a top-down BMP).
     bmp.resize(bmp.size() - 4);
     PutLE(bmp, 18, 16, 4);
     PutLE(bmp, 22, 8, 4);
+    WriteFile(pic + ".bmp", bmp);
+    EXPECT_EQ(testing::ThrownMessage([&] { ImportFolder(); }), "Cannot load PIC from \"" + pic + "\"!");
+    bmp.resize(bmp.size() + 4);
+    PutLE(bmp, 18, uint32_t(-16), 4);
     WriteFile(pic + ".bmp", bmp);
     EXPECT_EQ(testing::ThrownMessage([&] { ImportFolder(); }), "Cannot load PIC from \"" + pic + "\"!");
 }
