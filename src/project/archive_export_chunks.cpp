@@ -1,6 +1,5 @@
 // The chunk writer: lays out the document's entries as the chunks of an EGAGRAPH file.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "archive/xga_font.h"
 #include "platform/message.h"
 #include "project/archive_export.h"
+#include "project/ega_planes.h"
 #include "project/extern.h"
 #include "project/font.h"
 #include "project/grabbed_graphics.h"
@@ -225,58 +225,10 @@ void PutShort(TBytes& out, int64_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-// Eight pixels at a time: pixel k of a run is byte k of a little-endian 64-bit word, and a plane
-// byte takes bit 0 of each byte, pixel 0 going to bit 7.
-constexpr uint64_t kLowBits = 0x0101010101010101ull;
-constexpr uint64_t kGather = 0x8040201008040201ull;
+TPlanes ImagePlanes(bool masked) { return masked ? TPlanes::MaskAndColors : TPlanes::Colors; }
 
-uint8_t GatherLowBits(uint64_t bits) { return uint8_t((bits * kGather) >> 56); }
-
-// Loads the run of up to 8 pixels at row[x]; pixels beyond width read as 0.
-uint64_t LoadRun(const uint8_t* row, int x, int width) {
-    uint64_t run = 0;
-    if (std::endian::native == std::endian::little && x + 8 <= width) {
-        std::memcpy(&run, row + x, 8);
-    } else {
-        for (int k = 0; k < 8 && x + k < width; ++k) run |= uint64_t(row[x + k]) << (8 * k);
-    }
-    return run;
-}
-
-// A 1 bit per pixel above 15 (transparent).
-uint8_t MaskByte(uint64_t run) {
-    uint64_t high = run & 0xF0F0F0F0F0F0F0F0ull;
-    high |= high >> 2;
-    high |= high >> 1;
-    return GatherLowBits((high >> 4) & kLowBits);
-}
-
-// The planes of the width x height region at (left, top); a row of a plane takes
-// (width + 7) / 8 bytes, bit 7 the leftmost pixel.
-void AppendMaskPlane(TBytes& out, const TBitmap& bm, int left, int top, int width, int height) {
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bm.fPixels.data() + size_t(top + y) * bm.fWidth + left;
-        for (int x = 0; x < width; x += 8) out.push_back(MaskByte(LoadRun(row, x, width)));
-    }
-}
-
-void AppendColorPlanes(TBytes& out, const TBitmap& bm, int left, int top, int width, int height) {
-    const size_t planeSize = size_t((width + 7) / 8) * height;
-    const size_t base = out.size();
-    out.resize(base + 4 * planeSize);
-    uint8_t* plane = out.data() + base;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bm.fPixels.data() + size_t(top + y) * bm.fWidth + left;
-        for (int x = 0; x < width; x += 8, ++plane) {
-            const uint64_t run = LoadRun(row, x, width);
-            for (int p = 0; p < 4; ++p) plane[p * planeSize] = GatherLowBits((run >> p) & kLowBits);
-        }
-    }
-}
-
-void AppendPlanes(TBytes& out, const TBitmap& bm, int left, int top, int side, bool masked) {
-    if (masked) AppendMaskPlane(out, bm, left, top, side, side);
-    AppendColorPlanes(out, bm, left, top, side, side);
+void AppendTile(TBytes& out, const TBitmap& set, int x, int y, int side, bool masked) {
+    AppendPlanes(out, set, x, y, side, side, ImagePlanes(masked));
 }
 
 // Refuses a picture or sprite image that its table entry could not describe.
@@ -438,12 +390,18 @@ bool IsTileStored(const TSet* used, int64_t index) {
 
 // A tile that the imported archive did not store comes out of the import all 0. One that is no
 // longer all 0 was drawn since, and is written: skipping it would lose the user's tile.
+// The rows are taken 8 pixels to a word (side is a multiple of 8).
 bool IsBlankTile(const TBitmap& set, int x, int y, int side) {
+    uint64_t any = 0;
     for (int row = y; row < y + side; ++row) {
         const uint8_t* line = set.fPixels.data() + size_t(row) * set.fWidth + x;
-        if (std::any_of(line, line + side, [](uint8_t p) { return p != 0; })) return false;
+        for (int k = 0; k < side; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, line + k, 8);
+            any |= word;
+        }
     }
-    return true;
+    return any == 0;
 }
 
 // Writes the document's chunks in archive order, each kind at the start the layout gives it,
@@ -493,10 +451,7 @@ private:
 
     void WriteImage(const TBitmap* bm, bool masked) {
         Fresh();
-        if (bm) {
-            if (masked) AppendMaskPlane(fBytes, *bm, 0, 0, bm->fWidth, bm->fHeight);
-            AppendColorPlanes(fBytes, *bm, 0, 0, bm->fWidth, bm->fHeight);
-        }
+        if (bm) AppendPlanes(fBytes, *bm, 0, 0, bm->fWidth, bm->fHeight, ImagePlanes(masked));
         fWriter.WriteNormal(fBytes);
     }
 
@@ -505,7 +460,7 @@ private:
         fWriter.SkipTo(start);
         Fresh();
         for (int y = 0; y + kTile8 <= set->fHeight; y += kTile8) {
-            for (int x = 0; x + kTile8 <= set->fWidth; x += kTile8) AppendPlanes(fBytes, *set, x, y, kTile8, masked);
+            for (int x = 0; x + kTile8 <= set->fWidth; x += kTile8) AppendTile(fBytes, *set, x, y, kTile8, masked);
         }
         fWriter.WriteTile(fBytes);
     }
@@ -520,7 +475,7 @@ private:
                     fWriter.SkipChunk();
                     continue;
                 }
-                AppendPlanes(Fresh(), *set, x, y, kTile16, masked);
+                AppendTile(Fresh(), *set, x, y, kTile16, masked);
                 fWriter.WriteTile(fBytes);
             }
         }
@@ -549,13 +504,13 @@ std::string OffsetTooLargeText(int entry, int64_t offset, int width) {
 
 void TGrabbedGraphics::WriteMaskPlane(TStream& stream, const TBitmap& bitmap) {
     TBytes bytes;
-    AppendMaskPlane(bytes, bitmap, 0, 0, bitmap.fWidth, bitmap.fHeight);
+    AppendPlanes(bytes, bitmap, 0, 0, bitmap.fWidth, bitmap.fHeight, TPlanes::Mask);
     stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
 }
 
 void TGrabbedGraphics::WriteColorPlanes(TStream& stream, const TBitmap& bitmap) {
     TBytes bytes;
-    AppendColorPlanes(bytes, bitmap, 0, 0, bitmap.fWidth, bitmap.fHeight);
+    AppendPlanes(bytes, bitmap, 0, 0, bitmap.fWidth, bitmap.fHeight, TPlanes::Colors);
     stream.WriteBytes(bytes.data(), int64_t(bytes.size()));
 }
 
