@@ -71,10 +71,24 @@ void WriteOffsets(TStream& stream, const std::vector<int32_t>& offsets, bool fou
     }
 }
 
+// Keeps everything written to it in one growing array, which the export hands on as it is; its
+// position is its end.
+class TAppendingStream : public TStream {
+public:
+    TBytes bytes;
+    int64_t Pos() override { return int64_t(bytes.size()); }
+    int64_t Size() override { return int64_t(bytes.size()); }
+    int64_t Write(const void* data, int64_t count) override {
+        const auto* in = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), in, in + count);
+        return count;
+    }
+};
+
 TBytes WrittenBytes(const std::function<void(TStream&)>& write) {
-    TDynamicMemoryStream stream;
+    TAppendingStream stream;
     write(stream);
-    return stream.ToBytes();
+    return std::move(stream.bytes);
 }
 
 // Every file of an export, made in memory. Whatever refuses the document (its layout, an image
@@ -83,12 +97,12 @@ TBytes WrittenBytes(const std::function<void(TStream&)>& write) {
 std::vector<TFileContents> BuildArchiveFiles(TGrabbedGraphics& doc, const std::string& dir, const std::string& ext,
                                             bool writeDef, bool fourByteOffsets) {
     auto info = std::make_shared<TGraphicsInfo>();
-    TDynamicMemoryStream chunks;
+    TAppendingStream chunks;
     THuffmanStream huff;
     huff.hufftree = doc.hufftree;
     const std::vector<int32_t> offsets = doc.WriteChunks(TUrl(chunks), huff, info);
     std::vector<TFileContents> files;
-    files.push_back({GameFilePath(dir, WithExtension("EGAGRAPH", ext)), chunks.ToBytes()});
+    files.push_back({GameFilePath(dir, WithExtension("EGAGRAPH", ext)), std::move(chunks.bytes)});
     files.push_back({GameFilePath(dir, WithExtension("EGAHEAD", ext)),
                      WrittenBytes([&](TStream& stream) { WriteOffsets(stream, offsets, fourByteOffsets); })});
     files.push_back({GameFilePath(dir, WithExtension("EGADICT", ext)),

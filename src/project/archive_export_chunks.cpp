@@ -234,13 +234,13 @@ void AppendTile(TBytes& out, const TBitmap& set, int x, int y, int side, bool ma
 // Refuses a picture or sprite image that its table entry could not describe.
 void CheckTableImage(const TBitmap* bm, const char* what, size_t index) {
     if (!bm) return;
-    const std::string name = std::string(what) + " " + std::to_string(index);
+    const auto name = [&] { return std::string(what) + " " + std::to_string(index); };
     if (bm->fWidth % 8 != 0) {
-        throw Message(name + " is " + std::to_string(bm->fWidth) + " pixels wide; the width must be a multiple of 8");
+        throw Message(name() + " is " + std::to_string(bm->fWidth) + " pixels wide; the width must be a multiple of 8");
     }
     const std::string refusal = TableEntryRefusal(bm->fWidth, bm->fHeight);
     if (!refusal.empty()) {
-        throw Message(name + " is too large for the archive (" + std::to_string(bm->fWidth) + " x " +
+        throw Message(name() + " is too large for the archive (" + std::to_string(bm->fWidth) + " x " +
                       std::to_string(bm->fHeight) + " pixels): " + refusal);
     }
 }
