@@ -12,6 +12,7 @@
 #include "archive/xga_font.h"
 #include "platform/message.h"
 #include "project/archive_export.h"
+#include "project/conversions.h"
 #include "project/ega_planes.h"
 #include "project/extern.h"
 #include "project/font.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr int kTile8 = 8;
 constexpr int kTile16 = 16;
 constexpr int64_t kMax16 = 0xFFFF;
-
-int64_t TileCount(const TBitmap* set, int side) {
-    return set ? int64_t(set->fWidth / side) * (set->fHeight / side) : 0;
-}
 
 // A layout value, refused when its 16-bit field would wrap.
 uint16_t Fit16(int64_t value, const char* name) {
@@ -195,7 +192,7 @@ void NumberLayout(const TLayoutContent& content, TGraphicsInfo& info, bool write
 // (TGrabbedGraphics::Tile8DeclaredCount).
 std::optional<int64_t> DocumentTiles(const TBitmap* set, int side, int declared = 0) {
     if (!set) return std::nullopt;
-    return std::max<int64_t>(TileCount(set, side), declared);
+    return std::max<int64_t>(TileCount(*set, side), declared);
 }
 
 TLayoutContent DocumentContent(const TGrabbedGraphics& doc) {

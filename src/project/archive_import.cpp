@@ -90,14 +90,19 @@ int CountPresent(const std::vector<std::shared_ptr<TEntry>>& entries) {
     return int(std::count_if(entries.begin(), entries.end(), [](const auto& entry) { return entry != nullptr; }));
 }
 
+// A sprite counts when the import found its image.
+int CountDrawnSprites(const std::vector<TSpritePtr>& sprites) {
+    return int(std::count_if(sprites.begin(), sprites.end(),
+                             [](const TSpritePtr& sprite) { return sprite && sprite->bm; }));
+}
+
 // layout: the tile sets as the import read them (each bitmap holds the tiles its count gives).
 TEntryCounts FoundCounts(const TGrabbedGraphics& content, const TGraphicsInfo& layout) {
     TEntryCounts found = DeclaredCounts(layout);
     found.fonts = CountPresent(content.Fonts);
     found.pictures = CountPresent(content.Pics);
     found.maskedPictures = CountPresent(content.PicMs);
-    found.sprites = int(std::count_if(content.Sprites.begin(), content.Sprites.end(),
-                                      [](const TSpritePtr& sprite) { return sprite && sprite->bm; }));
+    found.sprites = CountDrawnSprites(content.Sprites);
     found.externs = int(content.Externs.size());
     return found;
 }
@@ -209,11 +214,9 @@ std::string Paragraphs(const std::string& first, const std::string& second) {
 
 // An archive in which nothing was found: its import would replace a game by an empty document.
 bool HoldsNoEntry(const TGrabbedGraphics& content) {
-    const bool anySprite = std::any_of(content.Sprites.begin(), content.Sprites.end(),
-                                       [](const TSpritePtr& sprite) { return sprite && sprite->bm; });
     return CountPresent(content.Fonts) == 0 && CountPresent(content.Pics) == 0 && CountPresent(content.PicMs) == 0 &&
-           !anySprite && !content.Tile8 && !content.Tile8M && !content.Tile16 && !content.Tile16M &&
-           content.Externs.empty();
+           CountDrawnSprites(content.Sprites) == 0 && !content.Tile8 && !content.Tile8M && !content.Tile16 &&
+           !content.Tile16M && content.Externs.empty();
 }
 
 std::string NothingFoundText(const std::string& graphPath) {

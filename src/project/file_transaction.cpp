@@ -171,14 +171,13 @@ void TFileTransaction::FlushToDisk() {
         if (file.backupCopied) files.emplace_back(file.backupPath, file.path);
     }
     for (const TFolderRun& folder : fFolders) files.emplace_back(folder.journal->Path(), folder.journal->Path());
-    for (const auto& [path, named] : files) {
-        const std::string& file = path;  // clang 14 cannot capture a structured binding
-        if (!Step(TCommitStep::StartFlush, file, [&] { return StartWriteBack(file); })) throw Message(WriteErrorText(named));
-    }
-    for (const auto& [path, named] : files) {
-        const std::string& file = path;
-        if (!Step(TCommitStep::FlushFile, file, [&] { return FlushFileToDisk(file); })) throw Message(WriteErrorText(named));
-    }
+    auto eachFile = [&](TCommitStep step, bool (*flush)(const std::string&)) {
+        for (const auto& file : files) {
+            if (!Step(step, file.first, [&] { return flush(file.first); })) throw Message(WriteErrorText(file.second));
+        }
+    };
+    eachFile(TCommitStep::StartFlush, StartWriteBack);
+    eachFile(TCommitStep::FlushFile, FlushFileToDisk);
     FlushFolders();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/string_util.h"
 #include "platform/message.h"
 
 namespace tavok {
@@ -80,7 +81,7 @@ std::string SecondEntryText(const TParser& parser, int64_t sprite, int firstLine
 }
 
 std::string NoEntryText(const std::string& fileName, int64_t sprite, int64_t missing) {
-    const std::string file = fileName.empty() ? "The sprite definition file" : "\"" + fileName + "\"";
+    const std::string file = fileName.empty() ? "The sprite definition file" : Quoted(fileName);
     const std::string others =
         missing > 1 ? " and " + std::to_string(missing - 1) + " other sprite" + (missing > 2 ? "s" : "") : "";
     return file + " has no entry for sprite " + std::to_string(sprite) + others + "; every sprite needs exactly one";

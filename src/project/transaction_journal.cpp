@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -20,7 +19,7 @@ const char kRunTag[] = ".tavok-";
 constexpr size_t kRunIdLength = 12;
 const char kJournalHead[] = "tavok file transaction";
 // A journal lists a few lines per file; anything larger is none of ours.
-constexpr uintmax_t kMaxJournalSize = 16 << 20;
+constexpr int64_t kMaxJournalSize = 16 << 20;
 
 enum class TLeftoverKind { Temp, Backup, Journal };
 
@@ -78,9 +77,7 @@ bool ParseIdAndName(const std::string& rest, std::map<std::string, uint64_t>& in
 
 TJournalRecord ParseJournal(const std::string& path) {
     TJournalRecord record;
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) > kMaxJournalSize || error) return record;
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadWholeFile(path, kMaxJournalSize);
     if (!bytes) return record;
     std::istringstream lines(std::string(bytes->begin(), bytes->end()));
     std::map<std::string, uint64_t> created;
