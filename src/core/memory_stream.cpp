@@ -294,4 +294,16 @@ std::shared_ptr<TDynamicBuffer> CreateDynamicBuffer(int size) {
     return block;
 }
 
+int64_t TAppendingStream::Write(const void* data, int64_t count) {
+    const auto* in = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), in, in + count);
+    return count;
+}
+
+TBytes WrittenBytes(const std::function<void(TStream&)>& write) {
+    TAppendingStream stream;
+    write(stream);
+    return std::move(stream.bytes);
+}
+
 }  // namespace tavok

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,19 @@ public:
     void SkipBytes(int64_t count) override;
     void Reseek();
 };
+
+// Keeps everything written to it in one growing array, which a writer hands on as it is; its
+// position is its end. For writers that only write forward.
+class TAppendingStream : public TStream {
+public:
+    TBytes bytes;
+    int64_t Pos() override { return int64_t(bytes.size()); }
+    int64_t Size() override { return int64_t(bytes.size()); }
+    int64_t Write(const void* data, int64_t count) override;
+};
+
+// What write puts into an appending stream.
+TBytes WrittenBytes(const std::function<void(TStream&)>& write);
 
 std::shared_ptr<TMemoryStream> CreateMemoryStream(int64_t capacity);
 std::shared_ptr<TMemoryStream> CreateReadOnlyMemoryStream(TBytesPtr bytes);

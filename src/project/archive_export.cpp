@@ -2,8 +2,6 @@
 // written all or nothing into the game folder.
 #include "project/archive_export.h"
 
-#include <functional>
-
 #include "archive/graphics_info.h"
 #include "archive/huffman.h"
 #include "archive/huffman_stream.h"
@@ -69,26 +67,6 @@ void WriteOffsets(TStream& stream, const std::vector<int32_t>& offsets, bool fou
             WriteInt24(stream, offsets[i]);
         }
     }
-}
-
-// Keeps everything written to it in one growing array, which the export hands on as it is; its
-// position is its end.
-class TAppendingStream : public TStream {
-public:
-    TBytes bytes;
-    int64_t Pos() override { return int64_t(bytes.size()); }
-    int64_t Size() override { return int64_t(bytes.size()); }
-    int64_t Write(const void* data, int64_t count) override {
-        const auto* in = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), in, in + count);
-        return count;
-    }
-};
-
-TBytes WrittenBytes(const std::function<void(TStream&)>& write) {
-    TAppendingStream stream;
-    write(stream);
-    return std::move(stream.bytes);
 }
 
 // Every file of an export, made in memory. Whatever refuses the document (its layout, an image

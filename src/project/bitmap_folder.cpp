@@ -51,9 +51,7 @@ constexpr int kTile16PerRow = 18;
 // ---- Export ----
 
 TBytes BMPBytes(const TBitmapPtr& bitmap, int bits, bool widen) {
-    TDynamicMemoryStream stream;
-    SaveBMP(bitmap, TUrl(stream), bits, widen);
-    return stream.ToBytes();
+    return WrittenBytes([&](TStream& stream) { SaveBMP(bitmap, TUrl(stream), bits, widen); });
 }
 
 class TFolderWriter {
@@ -82,9 +80,8 @@ private:
 };
 
 std::vector<int> TFolderWriter::AddSpriteText(const std::vector<TSpritePtr>& sprites) {
-    TDynamicMemoryStream stream;
-    std::vector<int> rounded = WriteSpriteText(stream, sprites);
-    AddFile(SpriteTextName(fExt), stream.ToBytes());
+    std::vector<int> rounded;
+    AddFile(SpriteTextName(fExt), WrittenBytes([&](TStream& stream) { rounded = WriteSpriteText(stream, sprites); }));
     return rounded;
 }
 
