@@ -26,6 +26,15 @@
 
 namespace tavok {
 
+std::string CountLine(const char* kind, int declared, int found) {
+    return "\n  " + std::string(kind) + ": " + std::to_string(declared) + " declared, " + std::to_string(found) +
+           " found";
+}
+
+std::string HoldsMoreText(const std::string& path, const std::string& lines) {
+    return lines.empty() ? std::string() : Quoted(path) + " holds more than the definition declares:" + lines;
+}
+
 namespace {
 
 constexpr int64_t kUnpackBufferSize = 1048576;
@@ -105,11 +114,6 @@ TEntryCounts FoundCounts(const TGrabbedGraphics& content, const TGraphicsInfo& l
     found.sprites = CountDrawnSprites(content.Sprites);
     found.externs = int(content.Externs.size());
     return found;
-}
-
-std::string CountLine(const char* kind, int declared, int found) {
-    return "\n  " + std::string(kind) + ": " + std::to_string(declared) + " declared, " + std::to_string(found) +
-           " found";
 }
 
 // "16x16 tiles: 18 declared at chunk 9, 12 found at chunk 21": where a set lies is given when
@@ -204,7 +208,7 @@ std::string ExcessText(const std::string& graphPath, const TEntryCounts& declare
         if (found.*count > declared.*count) lines += CountLine(kind, declared.*count, found.*count);
     for (const auto& [kind, place, oneChunk] : kTileSets) lines += TileExcessLine(kind, declared.*place, found.*place);
     lines += UndeclaredLine(undeclared);
-    return lines.empty() ? std::string() : Quoted(graphPath) + " holds more than the definition declares:" + lines;
+    return HoldsMoreText(graphPath, lines);
 }
 
 std::string Paragraphs(const std::string& first, const std::string& second) {

@@ -1,6 +1,9 @@
 // The bitmap folder: one numbered bitmap per font, picture, masked picture and sprite, one
 // bitmap per tile set, one file per extern and the sprite definition file.
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/log.h"
@@ -242,14 +245,47 @@ public:
     void ReadSpriteValues(const std::vector<TSpritePtr>& sprites);
     TFolderTileSet ReadTileSet(const TTileSetName& name, int count);
     std::vector<std::vector<uint8_t>> ReadExternData(const std::vector<TExternPtr>& externs);
+    // Refuses a folder that holds pictures its definition does not declare: numbered files
+    // after the declared ones, or the file of a tile set it leaves out. An import would leave
+    // them out of the archive.
+    void RefuseUndeclaredFiles(const TGraphicsInfo& layout) const;
 
 private:
+    bool HasImage(const std::string& base) const;
     std::string Base(const std::string& kind, int index) const { return JoinPath(fDir, NumberedName(fExt, kind, index)); }
     std::vector<uint8_t> ReadExtern(const TExtern& entry);
 
     TGrabbedGraphics& fDocument;
     std::string fDir, fExt;
 };
+
+bool TFolderReader::HasImage(const std::string& base) const {
+    return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions), [&](const char* extension) {
+        return GetFileType(FindFileCaseInsensitive(base + extension)) == FILETYPE_FILE;
+    });
+}
+
+void TFolderReader::RefuseUndeclaredFiles(const TGraphicsInfo& layout) const {
+    const std::tuple<const char*, const char*, int> numbered[] = {{"fonts", "fon", layout.FontCount},
+                                                                  {"pictures", "pic", layout.PicCount},
+                                                                  {"masked pictures", "picm", layout.PicMCount},
+                                                                  {"sprites", "sprite", layout.SpriteCount}};
+    std::string lines;
+    for (const auto& [kind, name, declared] : numbered) {
+        int found = declared;
+        while (HasImage(Base(name, found))) ++found;
+        if (found > declared) lines += CountLine(kind, declared, found);
+    }
+    const std::pair<const TTileSetName*, int> tileSets[] = {{&kTile8, layout.Tile8Count},
+                                                            {&kTile8M, layout.Tile8MCount},
+                                                            {&kTile16, layout.Tile16Count},
+                                                            {&kTile16M, layout.Tile16MCount}};
+    for (const auto& [name, declared] : tileSets) {
+        if (declared == 0 && HasImage(JoinPath(fDir, fExt + name->suffix)))
+            lines += "\n  " + std::string(name->label) + ": none declared, " + fExt + name->suffix + " found";
+    }
+    if (!lines.empty()) throw Message(HoldsMoreText(fDir, lines));
+}
 
 std::vector<TFontPtr> TFolderReader::ReadFonts(int count) {
     std::vector<TFontPtr> fonts;
@@ -342,6 +378,7 @@ void TGrabbedGraphics::GrabFromFolder(const std::string& dir, const std::string&
                                       std::shared_ptr<TGraphicsInfo> info) {
     const TGraphicsInfo layout = info ? *info : TGraphicsInfo();
     TFolderReader reader(*this, dir, ext);
+    reader.RefuseUndeclaredFiles(layout);
     std::vector<TFontPtr> fonts = reader.ReadFonts(layout.FontCount);
     std::vector<TBitmapPtr> pics = reader.ReadPictures(layout.PicCount, "pic", "PIC");
     std::vector<TBitmapPtr> picMs = reader.ReadPictures(layout.PicMCount, "picm", "PICM");

@@ -104,6 +104,12 @@ protected:
     void TakeContent(TGrabbedGraphics& staged);
 };
 
+// The lines of an import's lists of entries: "\n  kind: N declared, M found".
+std::string CountLine(const char* kind, int declared, int found);
+// The list of what a chunk file or a bitmap folder holds beyond its definition, under its
+// heading; "" for no lines.
+std::string HoldsMoreText(const std::string& path, const std::string& lines);
+
 // Reads length bytes at offset of the load image of a (possibly LZEXE-packed) game executable.
 // Null when the executable cannot be opened; throws a Message when its load-image size differs
 // from the expected one or it is damaged, too large to unpack or too short for the range. A

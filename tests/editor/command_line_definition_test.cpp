@@ -149,18 +149,20 @@ TEST_F(CommandLineDefinition, RefusedDefinitionsAndSpriteFilesWriteNothing) {
     }
 }
 
-// Without a font, its pictures, its masked pictures, a tile set or an extern line, the sample is
-// written with the chunks of what the definition leaves out not stored: that archive exports with
+// Without a font, its pictures, its masked pictures, a tile set or an extern line (and without
+// their files), the sample is written with the chunks of what the definition leaves out not stored: that archive exports with
 // the same definition, and the folder imports back into the same archive.
 TEST_F(CommandLineDefinition, DefinitionsThatLeaveKindsOutConvertBothWaysWithoutChange) {
     const std::string sample = FileText(kSampleFolder + "/gfxsmp.def");
     const std::string again = scratch.File("again"), bitmapsAgain = scratch.File("bitmaps-again");
-    for (const char* keyword : {"FONT", "PICS", "PICM", "TILE8M", "TILE16", "DEMO"}) {
+    const std::pair<const char*, const char*> leftOut[] = {{"FONT", "SMP_fon_"},      {"PICS", "SMP_pic_"},
+                                                           {"PICM", "SMP_picm_"},     {"TILE8M", "SMP_tile8m."},
+                                                           {"TILE16", "SMP_tile16."}, {"DEMO", "DEMO0."}};
+    for (const auto& [keyword, files] : leftOut) {
         SCOPED_TRACE(keyword);
-        for (const std::string& dir : {game, bitmaps, again, bitmapsAgain}) {
-            fs::remove_all(dir);
-            fs::create_directory(dir);
-        }
+        for (const std::string& dir : {game, bitmaps, again, bitmapsAgain, folder}) fs::remove_all(dir);
+        for (const std::string& dir : {game, bitmaps, again, bitmapsAgain}) fs::create_directory(dir);
+        testing::CopySampleFolder(folder, files);
         auto imported = Import(WithLines(sample, {{keyword, ""}}));
         ASSERT_EQ(imported.status, 0) << imported.err;
         auto exported = Export();

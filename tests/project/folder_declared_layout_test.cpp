@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/graphics_info.h"
+#include "core/string_util.h"
 #include "platform/file_system.h"
 #include "project/drovak_graphics_info.h"
 #include "project/grabbed_graphics.h"
@@ -89,24 +90,27 @@ TEST_F(DeclaredLayout, ChunkNumbersOfTheDefinitionAreKeptAndReadBack) {
         const char* name;
         std::string definition;
         std::vector<int> unused;
+        std::string leftOut;  // the sample's files the definition leaves out
     } cases[] = {
         {"gaps everywhere",
          SampleDefinition({{"CHUNKS", "82"}, {"FONT", "1 4"}, {"PICS", "2 6 0"}, {"PICM", "1 10 1"},
                            {"SPRITES", "2 12 2"}, {"TILE8", "4 15"}, {"TILE8M", "2 16"}, {"TILE16", "36 18"},
                            {"TILE16M", "18 55"}, {"MISC", "75 SAMPLEMISC"}, {"TERMINATOR", "76 SAMPLE"},
                            {"B800TEXT", "77 SAMPLESCREEN"}, {"TEXT", "78 SAMPLETEXT"}, {"DEMO", "79 0"}}),
-         {3, 5, 8, 9, 11, 14, 17, 54, 73, 74, 80, 81}},
-        {"first extern line removed", SampleDefinition({{"MISC", ""}}), {65}},
-        {"no font", SampleDefinition({{"FONT", ""}}), {3}},
-        {"no pictures", SampleDefinition({{"PICS", ""}}), {0, 4, 5}},
-        {"no masked pictures", SampleDefinition({{"PICM", ""}}), {1, 6}},
+         {3, 5, 8, 9, 11, 14, 17, 54, 73, 74, 80, 81},
+         ""},
+        {"first extern line removed", SampleDefinition({{"MISC", ""}}), {65}, ""},
+        {"no font", SampleDefinition({{"FONT", ""}}), {3}, "SMP_fon_"},
+        {"no pictures", SampleDefinition({{"PICS", ""}}), {0, 4, 5}, "SMP_pic_"},
+        {"no masked pictures", SampleDefinition({{"PICM", ""}}), {1, 6}, "SMP_picm_"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::TempDir game, folder;
+        testing::TempDir game, folder, sample;
+        testing::CopySampleFolder(sample.File("SMP"), c.leftOut);
         const std::string definition = WriteDefinition(c.definition);
         TGrabbedGraphics imported;
-        imported.DrovakImport(definition, kSampleFolder);
+        imported.DrovakImport(definition, sample.File("SMP"));
         imported.Export(game.Path(), "SMP", false, false);
 
         auto declared = imported.ParseDrovakDefinition(definition);
@@ -131,6 +135,25 @@ TEST_F(DeclaredLayout, ChunkNumbersOfTheDefinitionAreKeptAndReadBack) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(ReadWholeFile(entry.path().string()), ReadWholeFile(kSampleFolder + "/" + name)) << name;
         }
+    }
+}
+
+// A folder that holds pictures the definition does not declare is refused before anything is
+// read: an import would leave them out of the archive.
+TEST_F(DeclaredLayout, PicturesTheDefinitionDoesNotDeclareAreRefused) {
+    const std::string more = Quoted(kSampleFolder) + " holds more than the definition declares:";
+    const std::pair<std::string, std::string> cases[] = {
+        {SampleDefinition({{"FONT", ""}}), more + "\n  fonts: 0 declared, 1 found"},
+        {SampleDefinition({{"PICS", "1 4 0"}}), more + "\n  pictures: 1 declared, 2 found"},
+        {SampleDefinition({{"SPRITES", "1 7 2"}}), more + "\n  sprites: 1 declared, 2 found"},
+        {SampleDefinition({{"TILE8M", ""}, {"PICM", ""}}),
+         more + "\n  masked pictures: 0 declared, 1 found\n  TILE8M: none declared, SMP_tile8m found"},
+    };
+    for (const auto& [definition, message] : cases) {
+        TGrabbedGraphics doc;
+        EXPECT_EQ(testing::ThrownMessage([&] { doc.DrovakImport(WriteDefinition(definition), kSampleFolder); }),
+                  message);
+        EXPECT_TRUE(doc.Pics.empty() && doc.Sprites.empty());
     }
 }
 
