@@ -41,6 +41,9 @@ TBitmapPtr LoadPNG(const TUrl& url, TImageDamage damage = TImageDamage::Keep);
 // Throws Message("cannot open " + path) when the target cannot be created.
 void SavePNG(const TBitmapPtr& bitmap, const TUrl& url, bool writeTransparency);
 
+// The CRC-32 of a chunk: of its type's four bytes, then its data.
+uint32_t PNGChunkCRC(uint32_t type, const uint8_t* data, size_t size);
+
 // Frames one chunk at a time: BeginPNGChunk, append the data, EndPNGChunk writes length,
 // type, data and CRC-32 to the stream.
 class TPNGChunkWriter {

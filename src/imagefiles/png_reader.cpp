@@ -35,14 +35,6 @@ uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t at) {
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-uint32_t ChunkCRC(const TChunk& chunk) {
-    const uint8_t type[4] = {uint8_t(chunk.type >> 24), uint8_t(chunk.type >> 16), uint8_t(chunk.type >> 8),
-                             uint8_t(chunk.type)};
-    uLong crc = crc32(0, type, 4);
-    // zlib takes a null buffer, as an empty vector may give, for a request of the initial value.
-    if (!chunk.data.empty()) crc = crc32(crc, chunk.data.data(), static_cast<uInt>(chunk.data.size()));
-    return static_cast<uint32_t>(crc);
-}
 
 // A reduced image of every dx-th column from x0 and every dy-th row from y0.
 struct TPass {
@@ -102,7 +94,7 @@ public:
     TBitmapPtr Read() {
         bool ended = false;
         while (!ended && (fPending || !fStream.Eof())) {
-            const TChunk chunk = NextChunk();
+            TChunk chunk = NextChunk();
             if (chunk.type == kIEND) {
                 ended = true;
             } else if (!(chunk.type == kIDAT && !fImageRead ? ReadImageData(chunk) : ReadOtherChunk(chunk))) {
@@ -131,7 +123,7 @@ private:
         if (length + 4 > BytesLeft(fStream)) throw TStreamReadException();
         chunk.data.resize(static_cast<size_t>(length));
         fStream.ReadBytes(chunk.data.data(), length);
-        if (static_cast<uint32_t>(fStream.ReadIntBE()) != ChunkCRC(chunk))
+        if (static_cast<uint32_t>(fStream.ReadIntBE()) != PNGChunkCRC(chunk.type, chunk.data.data(), chunk.data.size()))
             ReportDamage(fDamage, "the CRC of a " + PNGChunkTypeText(chunk.type) + " chunk is wrong");
         return chunk;
     }
@@ -197,10 +189,11 @@ private:
     }
 
     // Gathers this IDAT and the ones right after it, then decodes the image.
-    bool ReadImageData(const TChunk& first) {
+    // Takes the first chunk's data over.
+    bool ReadImageData(TChunk& first) {
         if (!fBitmap) return Unreadable("image data comes before the header");
         if (fColourType == kColourIndexed && !fHasPalette) ReportDamage(fDamage, "a palette picture without PLTE");
-        std::vector<uint8_t> data = first.data;
+        std::vector<uint8_t> data = std::move(first.data);
         while (!fStream.Eof()) {
             TChunk chunk = ReadChunk();
             if (chunk.type != kIDAT) {

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include "core/checksums.h"
 #include "imagefiles/image_io.h"
 #include "platform/write_target.h"
 #include "imagefiles/png_file.h"
@@ -67,6 +68,11 @@ void WriteTransparency(TPNGChunkWriter& writer, const TBitmap& bitmap, size_t en
 
 }  // namespace
 
+uint32_t PNGChunkCRC(uint32_t type, const uint8_t* data, size_t size) {
+    const uint8_t typeBytes[4] = {uint8_t(type >> 24), uint8_t(type >> 16), uint8_t(type >> 8), uint8_t(type)};
+    return ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, typeBytes, 4), data, int64_t(size));
+}
+
 void TPNGChunkWriter::BeginPNGChunk(uint32_t type) {
     fType = type;
     fData.clear();
@@ -75,8 +81,7 @@ void TPNGChunkWriter::BeginPNGChunk(uint32_t type) {
 void TPNGChunkWriter::EndPNGChunk() {
     uint8_t typeBytes[4];
     for (int i = 0; i < 4; ++i) typeBytes[i] = static_cast<uint8_t>(fType >> (24 - 8 * i));
-    uLong crc = crc32(0, typeBytes, 4);
-    crc = crc32(crc, fData.data(), static_cast<uInt>(fData.size()));
+    const uint32_t crc = PNGChunkCRC(fType, fData.data(), fData.size());
     PNGOutStream.WriteIntBE(static_cast<int32_t>(fData.size()));
     PNGOutStream.WriteBytes(typeBytes, 4);
     PNGOutStream.WriteBytes(fData.data(), static_cast<int64_t>(fData.size()));
