@@ -91,9 +91,11 @@ constexpr Qt::WindowFlags kDialogFlags =
 }  // namespace
 
 TBitmapPtr LoadBitmapChecked(const std::string& path, TPixelValues values) {
-    const TBitmapFile file = ReadBitmapFile(path);
-    // The platform's pixmap loaders are for the formats the program does not read itself.
-    if (!file.bitmap) return file.damaged ? nullptr : ByColour(LoadPixmap(path), values);
+    const TStreamPtr stream = ReadStreamInMemory(path);
+    if (!stream) return nullptr;
+    const TPictureFile picture = ReadPictureFile(*stream);
+    const TBitmapFile& file = picture.file;
+    if (!file.bitmap) return picture.pixmap ? ByColour(picture.pixmap, values) : nullptr;
     if (StraysFromEditorPalette(*file.bitmap)) {
         const int answer = Prompts::Current().Proceed(PaletteQuestion(path), false);
         if (answer == 1) return ByColour(file.bitmap->ToPixmap(1), values);

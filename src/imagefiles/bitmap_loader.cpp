@@ -55,6 +55,14 @@ TBitmapFile ReadBitmapFile(const TUrl& url) {
     return file;
 }
 
+TPictureFile ReadPictureFile(TStream& stream) {
+    TPictureFile picture{ReadBitmapFile(TUrl(stream)), nullptr};
+    if (picture.file.bitmap || picture.file.damaged) return picture;
+    stream.Seek(0);
+    picture.pixmap = LoadPixmap(TUrl(stream));
+    return picture;
+}
+
 TBitmapPtr LoadBitmapFile(const TUrl& url) { return ReadBitmapFile(url).bitmap; }
 
 TPalettePtr LoadBitmapPalette(const TUrl& url) {

@@ -53,6 +53,13 @@ struct TBitmapFile {
 // The url (a path, an open stream or an object the stream factories open) through the chain;
 // a file is read into memory once (ReadStreamInMemory). Never throws; a passed stream stays open.
 TBitmapFile ReadBitmapFile(const TUrl& url);
+// A picture file read once, from its start: what the chain made of it, and when no reader of the
+// chain took it and it is not damaged, the pixmap of the platform's pixmap loaders (or null).
+struct TPictureFile {
+    TBitmapFile file;
+    TPixmapPtr pixmap;
+};
+TPictureFile ReadPictureFile(TStream& stream);
 // The bitmap of ReadBitmapFile, or null.
 TBitmapPtr LoadBitmapFile(const TUrl& url);
 // The colour table of LoadBitmapFile(url), or an empty table when nothing loads.

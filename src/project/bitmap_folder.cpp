@@ -201,12 +201,11 @@ TBitmapPtr TGrabbedGraphics::GetBitmap(const std::string& basePath, TPixelValues
         const TStreamPtr stream =
             OpenCaseInsensitive(path, [](const std::string& name) { return ReadStreamInMemory(name); });
         if (!stream) continue;
-        const TBitmapFile file = ReadBitmapFile(TUrl(*stream));
-        // The platform's pixmap loaders are for the formats the program does not read itself.
-        if (file.damaged) return nullptr;
-        if (file.bitmap) return byIndex ? file.bitmap : InPaletteColours(file.bitmap, *DefaultPalette, path);
-        stream->Seek(0);
-        if (TPixmapPtr pixmap = LoadPixmap(TUrl(*stream)))
+        const TPictureFile picture = ReadPictureFile(*stream);
+        if (picture.file.damaged) return nullptr;
+        if (const TBitmapPtr& bitmap = picture.file.bitmap)
+            return byIndex ? bitmap : InPaletteColours(bitmap, *DefaultPalette, path);
+        if (const TPixmapPtr& pixmap = picture.pixmap)
             return byIndex ? PixmapToBitmap(pixmap, *DefaultPalette) : PixmapToGameBitmap(pixmap, *DefaultPalette);
     }
     return nullptr;
