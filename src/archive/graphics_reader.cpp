@@ -423,7 +423,7 @@ int TEGAGraphReader::SanityCheck() {
     const int64_t fileSize = ChunkFileSize();
     int64_t prev = -1;
     int sequence = 0, range = 0, size = 0;
-    int entries = head ? std::min<int>(head->EntryCount, int(head->Offsets.size())) : 0;
+    const int entries = head ? int(head->Offsets.size()) : 0;
     for (int i = 0; i < entries; ++i) {
         int64_t o = head->Offsets[size_t(i)];
         int64_t s = ChunkStoredSize(i);

@@ -56,10 +56,10 @@ void OpenLog() {
         LogWriteFailed = true;
         return;
     }
-    // Each log opened is closed at program exit. The title must outlive that exit action, so it
-    // is made first.
-    ApplicationTitle();
-    OnProgramEnd(CloseLog);
+    // The log is closed at program exit. The title must outlive that exit action, so it is made
+    // first.
+    static const bool closesAtExit = (ApplicationTitle(), OnProgramEnd(CloseLog), true);
+    (void)closesAtExit;
     std::string head = ApplicationTitle() + " - Log File";
     WriteToLog(head, true, false);
     WriteToLog(std::string(head.size(), '='), true, false);

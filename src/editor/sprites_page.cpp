@@ -327,9 +327,9 @@ void TSpritesTab::ProtectClicked(bool checked) {
 }
 
 TEntry TSpritesTab::LoadFile(const std::string& path) {
-    TBitmapPtr bitmap = LoadPicture(path, CannotLoadText(path));
-    // The whole file's width: each part of a layout is then a multiple of 8 wide, too.
-    if (!bitmap || !Accepted(path, PictureRefusal(*bitmap))) return {};
+    // The whole file's width is checked: each part of a layout is then a multiple of 8 wide, too.
+    TBitmapPtr bitmap = EntryAs<TBitmap>(TMyTab::LoadFile(path));
+    if (!bitmap) return {};
     TSpritePtr sprite = SpriteFromLayout(bitmap);
     return Accepted(path, SizeRefusal(*bitmap, sprite->TableRefusal())) ? sprite : TEntry();
 }
